@@ -1,0 +1,276 @@
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/RecordSet.h"
+
+namespace mv::db {
+
+namespace {
+
+constexpr int kLogLimit = 2000;
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+// Parses "KEY=value;KEY=value" (keys case-insensitive; the leading "ODBC;" is skipped).
+QString connectValue(const QString& connect, const QString& key) {
+    const auto parts = connect.split(u';', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const auto eq = part.indexOf(u'=');
+        if (eq <= 0) continue;
+        if (part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+}  // namespace
+
+Database::Database() = default;
+
+Database::~Database() { Close(); }
+
+void Database::Open(const QString& connect, const DataSourceRegistry* registry) {
+    QString file = connectValue(connect, QStringLiteral("DBQ"));
+    if (file.isEmpty()) {
+        const QString dsn = connectValue(connect, QStringLiteral("DSN"));
+        if (dsn.isEmpty()) throw DbError(QStringLiteral("No data source name was given."));
+        DataSourceRegistry fallback;
+        const DataSourceRegistry& reg = registry ? *registry : fallback;
+        const auto ds = reg.Lookup(dsn);
+        if (!ds)
+            throw DbError(QStringLiteral("Data source name not found: %1").arg(dsn));
+        file = ds->file;
+    }
+    OpenFile(file);
+}
+
+void Database::OpenFile(const QString& path, bool readOnly) {
+    std::lock_guard lock(m_mutex);
+    if (m_db) Close();
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists())
+        throw DbError(QStringLiteral("The database file %1 does not exist.").arg(path));
+    if (!fi.isFile())
+        throw DbError(QStringLiteral("%1 is not a database file.").arg(path));
+    int flags = SQLITE_OPEN_FULLMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(fi.absoluteFilePath()).constData(), &db, flags,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                : QStringLiteral("Cannot open %1.").arg(path);
+        sqlite3_close(db);
+        throw DbError(text, rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    // Reading the schema tells a database from any other file.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw DbError(text, rc);
+    }
+    sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+    m_db = db;
+    m_path = fi.absoluteFilePath();
+    m_readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
+}
+
+bool Database::IsOpen() const {
+    std::lock_guard lock(m_mutex);
+    return m_db != nullptr;
+}
+
+void Database::Close() {
+    std::lock_guard lock(m_mutex);
+    // Copy: a set removes itself while being detached.
+    const auto sets = m_sets;
+    for (RecordSet* rs : sets) rs->DetachFromDatabase();
+    m_sets.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+QString Database::FilePath() const { return m_path; }
+
+bool Database::IsReadOnly() const { return m_readOnly; }
+
+void Database::fail(int rc) const {
+    const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                              : QStringLiteral("The database is not open.");
+    throw DbError(text, rc);
+}
+
+void Database::LogStatement(const QString& accessSql) const {
+    std::lock_guard lock(m_mutex);
+    m_log.append(accessSql);
+    if (m_log.size() > kLogLimit) m_log.remove(0, m_log.size() - kLogLimit);
+}
+
+QStringList Database::StatementLog() const {
+    std::lock_guard lock(m_mutex);
+    return m_log;
+}
+
+void Database::ClearStatementLog() {
+    std::lock_guard lock(m_mutex);
+    m_log.clear();
+}
+
+QString Database::LastDriverText() const {
+    std::lock_guard lock(m_mutex);
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+void Database::ExecuteSQL(const QString& accessSql) { Execute(accessSql, {}); }
+
+namespace {
+
+void bindAll(sqlite3_stmt* st, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const int idx = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, idx);
+        } else {
+            switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Long:
+                case QMetaType::LongLong:
+                case QMetaType::Short:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(st, idx, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    rc = sqlite3_bind_double(st, idx, v.toDouble());
+                    break;
+                case QMetaType::QDateTime: {
+                    const QByteArray t = v.toDateTime().toString(kDateTimeFormat).toUtf8();
+                    rc = sqlite3_bind_text(st, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QByteArray t = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(st, idx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                }
+            }
+        }
+        if (rc != SQLITE_OK) throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(st, col)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, col));
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QVariant(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                sqlite3_column_bytes(st, col)));
+    }
+}
+
+}  // namespace
+
+void Database::Execute(const QString& accessSql, const QVariantList& params) {
+    std::lock_guard lock(m_mutex);
+    LogStatement(accessSql);
+    if (!m_db) fail(SQLITE_MISUSE);
+    const QByteArray sql = TranslateAccess(accessSql).toUtf8();
+    const char* tail = sql.constData();
+    const char* end = tail + sql.size();
+    bool first = true;
+    while (tail < end) {
+        Stmt st;
+        int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &st.s, &tail);
+        if (rc != SQLITE_OK) fail(rc);
+        if (!st.s) break;  // only white space or a comment left
+        if (first) bindAll(st.s, params);
+        first = false;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) fail(rc);
+    }
+}
+
+QList<QVariantList> Database::QueryRows(const QString& accessSql, const QVariantList& params) {
+    std::lock_guard lock(m_mutex);
+    LogStatement(accessSql);
+    if (!m_db) fail(SQLITE_MISUSE);
+    const QByteArray sql = TranslateAccess(accessSql).toUtf8();
+    Stmt st;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st.s, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    QList<QVariantList> rows;
+    if (!st.s) return rows;
+    bindAll(st.s, params);
+    const int cols = sqlite3_column_count(st.s);
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c) row.append(columnValue(st.s, c));
+        rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+    return rows;
+}
+
+QVariant Database::QueryValue(const QString& accessSql, const QVariantList& params) {
+    const auto rows = QueryRows(accessSql, params);
+    if (rows.isEmpty() || rows.first().isEmpty()) return {};
+    return rows.first().first();
+}
+
+void Database::Transaction(const std::function<void()>& fn) {
+    std::lock_guard lock(m_mutex);
+    if (!m_db) fail(SQLITE_MISUSE);
+    // Inside an outer transaction a savepoint keeps the step undoable on its own.
+    const bool nested = sqlite3_get_autocommit(m_db) == 0;
+    const char* begin = nested ? "SAVEPOINT mv_step" : "BEGIN IMMEDIATE";
+    const char* commit = nested ? "RELEASE mv_step" : "COMMIT";
+    const char* rollback = nested ? "ROLLBACK TO mv_step; RELEASE mv_step" : "ROLLBACK";
+    int rc = sqlite3_exec(m_db, begin, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    try {
+        fn();
+    } catch (...) {
+        sqlite3_exec(m_db, rollback, nullptr, nullptr, nullptr);
+        throw;
+    }
+    rc = sqlite3_exec(m_db, commit, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, rollback, nullptr, nullptr, nullptr);
+        throw DbError(text, rc);
+    }
+}
+
+void Database::Attach(RecordSet* rs) {
+    std::lock_guard lock(m_mutex);
+    m_sets.insert(rs);
+}
+
+void Database::Detach(RecordSet* rs) {
+    std::lock_guard lock(m_mutex);
+    m_sets.erase(rs);
+}
+
+}  // namespace mv::db

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <mutex>
+#include <set>
+
+#include "platform/db/DbError.h"
+
+struct sqlite3;
+
+namespace mv::db {
+
+class RecordSet;
+class DataSourceRegistry;
+
+// One connection to a SQLite database file, safe to use from several threads at once
+// (sqlite3 in serialized mode, plus a recursive lock around every multi-step operation).
+// Statements are written in the Access dialect and translated here, in one place.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens from an ODBC-style connect string such as
+    //   "ODBC;DSN=QORVEL;FIL=MS Access;UID=admin;PWD=...;"
+    // DSN is resolved through the registry (the default one when none is given); DBQ=<file>
+    // names the file directly. Throws DbError. The connect string is never logged.
+    void Open(const QString& connect, const DataSourceRegistry* registry = nullptr);
+    // Opens a database file. A missing file is an error: no empty database is created.
+    void OpenFile(const QString& path, bool readOnly = false);
+    bool IsOpen() const;
+    // Closes the connection; record sets still open on it are closed first.
+    void Close();
+
+    QString FilePath() const;
+    bool IsReadOnly() const;
+
+    // Runs an Access-dialect statement. Throws DbError with the driver's text.
+    void ExecuteSQL(const QString& accessSql);
+    // Runs a statement with '?' placeholders bound to params (QString, integers, QDateTime,
+    // null QVariant). User text reaches SQL only this way.
+    void Execute(const QString& accessSql, const QVariantList& params = {});
+    // Runs a query and returns its first column of the first row (invalid when no row).
+    QVariant QueryValue(const QString& accessSql, const QVariantList& params = {});
+    // Runs a query and returns every row as a list of column values.
+    QList<QVariantList> QueryRows(const QString& accessSql, const QVariantList& params = {});
+
+    // Runs fn inside BEGIN IMMEDIATE ... COMMIT while holding the connection's lock, so that
+    // what fn reads and writes is one step for every thread. Rolls back and rethrows on throw.
+    void Transaction(const std::function<void()>& fn);
+
+    // The Access text of every statement run (record-set queries and writes included), the
+    // latest last; bound values are never recorded. Kept to the most recent entries.
+    QStringList StatementLog() const;
+    void ClearStatementLog();
+
+    // Raw access for the layers that need it (benchmarks, record sets).
+    sqlite3* Handle() const { return m_db; }
+    std::recursive_mutex& Mutex() const { return m_mutex; }
+
+    // Record sets register while open so that Close can detach them.
+    void Attach(RecordSet* rs);
+    void Detach(RecordSet* rs);
+
+    // Logs an Access-dialect statement text (record sets call it for their own statements).
+    void LogStatement(const QString& accessSql) const;
+    // The driver's text for the last failure on this connection.
+    QString LastDriverText() const;
+
+private:
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    bool m_readOnly = false;
+    mutable std::recursive_mutex m_mutex;
+    std::set<RecordSet*> m_sets;
+    mutable QStringList m_log;
+};
+
+}  // namespace mv::db

@@ -1,0 +1,461 @@
+#include "platform/db/RecordSet.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+
+#include "platform/db/Dialect.h"
+
+namespace mv::db {
+
+namespace {
+
+// 'YYYY-MM-DD HH:MM:SS' (or just the date) without going through the slow generic parser.
+QDateTime parseStoredDateTime(const char* p, int n) {
+    auto num = [p](int at, int len) {
+        int v = 0;
+        for (int i = 0; i < len; ++i) {
+            const char c = p[at + i];
+            if (c < '0' || c > '9') return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    if (n < 10 || p[4] != '-' || p[7] != '-') {
+        return QDateTime::fromString(QString::fromUtf8(p, n), QString::fromLatin1(kDateTimeFormat));
+    }
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    QTime t(0, 0, 0);
+    if (n >= 19) t = QTime(num(11, 2), num(14, 2), num(17, 2));
+    if (!d.isValid() || !t.isValid()) return {};
+    return QDateTime(d, t);
+}
+
+QString stripBrackets(QString s) {
+    s = s.trimmed();
+    if (s.size() >= 2 && ((s.front() == u'[' && s.back() == u']') ||
+                          (s.front() == u'`' && s.back() == u'`')))
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+}  // namespace
+
+RecordSet::RecordSet(Database* db) : m_pDatabase(db), m_db(db) {}
+
+RecordSet::~RecordSet() { Close(); }
+
+void RecordSet::BindLong(const char* column, qint32* member) {
+    m_fields.push_back({QString::fromLatin1(column), FieldType::Long, member, 0});
+}
+
+void RecordSet::BindDateTime(const char* column, QDateTime* member) {
+    m_fields.push_back({QString::fromLatin1(column), FieldType::DateTime, member, 0});
+}
+
+void RecordSet::BindText(const char* column, QString* member, int maxBytes) {
+    m_fields.push_back({QString::fromLatin1(column), FieldType::Text, member, maxBytes});
+}
+
+QVariant RecordSet::memberValue(const Field& f) const {
+    switch (f.type) {
+        case FieldType::Long:
+            return QVariant(*static_cast<qint32*>(f.member));
+        case FieldType::DateTime: {
+            const QDateTime& dt = *static_cast<QDateTime*>(f.member);
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
+        case FieldType::Text:
+            return QVariant(*static_cast<QString*>(f.member));
+    }
+    return {};
+}
+
+void RecordSet::setMember(const Field& f, const QVariant& v) {
+    switch (f.type) {
+        case FieldType::Long:
+            *static_cast<qint32*>(f.member) = v.isValid() ? v.toInt() : 0;
+            break;
+        case FieldType::DateTime:
+            *static_cast<QDateTime*>(f.member) = v.isValid() ? v.toDateTime() : QDateTime();
+            break;
+        case FieldType::Text:
+            *static_cast<QString*>(f.member) = v.isValid() ? v.toString() : QString();
+            break;
+    }
+}
+
+void RecordSet::clearMembers() {
+    for (const Field& f : m_fields) setMember(f, QVariant());
+}
+
+void RecordSet::snapshotMembers(std::vector<QVariant>& out) const {
+    out.clear();
+    out.reserve(m_fields.size());
+    for (const Field& f : m_fields) out.push_back(memberValue(f));
+}
+
+void RecordSet::restoreMembers(const std::vector<QVariant>& in) {
+    for (size_t i = 0; i < m_fields.size() && i < in.size(); ++i) setMember(m_fields[i], in[i]);
+}
+
+void RecordSet::checkWidths(bool onlyChanged) const {
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const Field& f = m_fields[i];
+        if (f.type != FieldType::Text || f.maxBytes <= 0) continue;
+        const QString& s = *static_cast<QString*>(f.member);
+        if (onlyChanged && i < m_saved.size() && m_saved[i].toString() == s) continue;
+        const qsizetype bytes = s.toUtf8().size();
+        if (bytes > f.maxBytes)
+            throw DbError(QStringLiteral("The text for [%1] is %2 bytes long; the column holds at "
+                                         "most %3.")
+                              .arg(f.column)
+                              .arg(bytes)
+                              .arg(f.maxBytes));
+    }
+}
+
+bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
+    std::lock_guard lock(m_db->Mutex());
+    if (m_open) Close();
+    m_nDefaultType = openType;
+    m_table = stripBrackets(GetDefaultSQL());
+    if (!sql.isEmpty()) {
+        static const QRegularExpression selectAll(
+            QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+(\\[[^\\]]+\\]|`[^`]+`|\\w+)\\s*;?\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = selectAll.match(sql);
+        if (!m.hasMatch() || stripBrackets(m.captured(1)).compare(m_table, Qt::CaseInsensitive))
+            throw DbError(QStringLiteral("This record set opens only its own table [%1].")
+                              .arg(m_table));
+    }
+    QStringList cols;
+    for (const Field& f : m_fields) cols << QLatin1Char('[') + f.column + QLatin1Char(']');
+    m_columnList = cols.join(QStringLiteral(", "));
+    m_nFields = int(m_fields.size());
+
+    buildKeyset();  // throws before the set counts as open
+
+    const QByteArray read = (QStringLiteral("SELECT ") + m_columnList + QStringLiteral(" FROM [") +
+                             m_table + QStringLiteral("] WHERE rowid = ?"))
+                                .toUtf8();
+    int rc = sqlite3_prepare_v3(m_db->Handle(), read.constData(), int(read.size()),
+                                SQLITE_PREPARE_PERSISTENT, &m_readStmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = m_db->LastDriverText();
+        closeStatements();
+        throw DbError(text, rc);
+    }
+    m_open = true;
+    m_db->Attach(this);
+    m_pos = -1;
+    m_highWater = 0;
+    settle(+1);
+    return true;
+}
+
+void RecordSet::buildKeyset() {
+    if (!m_db->IsOpen()) throw DbError(QStringLiteral("The database is not open."));
+    QString where;
+    if (!m_strFilter.trimmed().isEmpty()) where = QStringLiteral(" WHERE (") + m_strFilter + u')';
+    QString order = QStringLiteral(" ORDER BY ");
+    if (!m_strSort.trimmed().isEmpty()) order += m_strSort + QStringLiteral(", ");
+    order += QStringLiteral("rowid");
+
+    m_lastSql = QStringLiteral("SELECT * FROM [") + m_table + u']' + where;
+    if (!m_strSort.trimmed().isEmpty()) m_lastSql += QStringLiteral(" ORDER BY ") + m_strSort;
+    m_db->LogStatement(m_lastSql);
+
+    const QByteArray sql =
+        TranslateAccess(QStringLiteral("SELECT rowid FROM [") + m_table + u']' + where + order)
+            .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(m_db->Handle(), sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) throw DbError(m_db->LastDriverText(), rc);
+    std::vector<qint64> keys;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st, 0));
+    if (rc != SQLITE_DONE) {
+        const QString text = m_db->LastDriverText();
+        sqlite3_finalize(st);
+        throw DbError(text, rc);
+    }
+    sqlite3_finalize(st);
+    m_keys = std::move(keys);
+    m_deleted.assign(m_keys.size(), 0);
+}
+
+void RecordSet::closeStatements() {
+    if (m_readStmt) {
+        sqlite3_finalize(m_readStmt);
+        m_readStmt = nullptr;
+    }
+}
+
+void RecordSet::Close() {
+    if (!m_open && !m_readStmt) return;
+    std::lock_guard lock(m_db->Mutex());
+    closeStatements();
+    m_open = false;
+    m_keys.clear();
+    m_deleted.clear();
+    m_editState = noEditMode;
+    m_db->Detach(this);
+}
+
+void RecordSet::DetachFromDatabase() {
+    closeStatements();
+    m_open = false;
+    m_keys.clear();
+    m_deleted.clear();
+    m_editState = noEditMode;
+}
+
+bool RecordSet::Requery() {
+    std::lock_guard lock(m_db->Mutex());
+    m_lastError.clear();
+    if (!m_open) {
+        m_lastError = QStringLiteral("The record set is not open.");
+        return false;
+    }
+    dropPending();
+    std::vector<qint64> oldKeys = m_keys;
+    std::vector<char> oldDeleted = m_deleted;
+    try {
+        buildKeyset();
+    } catch (const DbError& e) {
+        m_keys = std::move(oldKeys);
+        m_deleted = std::move(oldDeleted);
+        m_lastError = e.text();
+        return false;
+    }
+    m_pos = -1;
+    m_highWater = 0;
+    settle(+1);
+    return true;
+}
+
+bool RecordSet::IsBOF() const { return m_keys.empty() || m_pos < 0; }
+
+bool RecordSet::IsEOF() const { return m_keys.empty() || m_pos >= long(m_keys.size()); }
+
+bool RecordSet::IsDeleted() const {
+    return !IsBOF() && !IsEOF() && m_deleted[size_t(m_pos)];
+}
+
+bool RecordSet::loadCurrent() {
+    sqlite3_reset(m_readStmt);
+    sqlite3_bind_int64(m_readStmt, 1, m_keys[size_t(m_pos)]);
+    const int rc = sqlite3_step(m_readStmt);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(m_readStmt);
+        if (rc != SQLITE_DONE) throw DbError(m_db->LastDriverText(), rc);
+        return false;
+    }
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const Field& f = m_fields[i];
+        const int col = int(i);
+        const bool null = sqlite3_column_type(m_readStmt, col) == SQLITE_NULL;
+        switch (f.type) {
+            case FieldType::Long:
+                *static_cast<qint32*>(f.member) =
+                    null ? 0 : static_cast<qint32>(sqlite3_column_int64(m_readStmt, col));
+                break;
+            case FieldType::DateTime: {
+                auto* dt = static_cast<QDateTime*>(f.member);
+                if (null) {
+                    *dt = QDateTime();
+                } else {
+                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_readStmt, col));
+                    *dt = parseStoredDateTime(t, sqlite3_column_bytes(m_readStmt, col));
+                }
+                break;
+            }
+            case FieldType::Text: {
+                auto* s = static_cast<QString*>(f.member);
+                if (null) {
+                    s->clear();
+                } else {
+                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_readStmt, col));
+                    *s = QString::fromUtf8(t, sqlite3_column_bytes(m_readStmt, col));
+                }
+                break;
+            }
+        }
+    }
+    sqlite3_reset(m_readStmt);
+    return true;
+}
+
+// Moves in direction (+1/-1) from m_pos until a row that still exists is loaded, or the set
+// runs past its end. Rows deleted through this set or by another statement are skipped.
+void RecordSet::settle(int direction) {
+    const long n = long(m_keys.size());
+    if (m_pos < 0 && direction < 0) return;
+    if (m_pos >= n && direction > 0) return;
+    if (m_pos < 0) m_pos = 0;
+    while (m_pos >= 0 && m_pos < n) {
+        if (!m_deleted[size_t(m_pos)] && loadCurrent()) {
+            long rank = m_pos + 1;
+            if (std::find(m_deleted.begin(), m_deleted.begin() + m_pos, 1) !=
+                m_deleted.begin() + m_pos)
+                rank -= long(std::count(m_deleted.begin(), m_deleted.begin() + m_pos, 1));
+            if (rank > m_highWater) m_highWater = rank;
+            return;
+        }
+        m_pos += direction;
+    }
+}
+
+void RecordSet::dropPending() {
+    if (m_editState != noEditMode) {
+        restoreMembers(m_saved);
+        m_editState = noEditMode;
+    }
+}
+
+void RecordSet::MoveFirst() {
+    std::lock_guard lock(m_db->Mutex());
+    dropPending();
+    m_pos = 0;
+    settle(+1);
+}
+
+void RecordSet::MoveNext() {
+    std::lock_guard lock(m_db->Mutex());
+    dropPending();
+    if (IsEOF()) return;
+    ++m_pos;
+    settle(+1);
+}
+
+void RecordSet::MovePrev() {
+    std::lock_guard lock(m_db->Mutex());
+    dropPending();
+    if (IsBOF()) return;
+    --m_pos;
+    settle(-1);
+}
+
+void RecordSet::MoveLast() {
+    std::lock_guard lock(m_db->Mutex());
+    dropPending();
+    m_pos = long(m_keys.size()) - 1;
+    settle(-1);
+    if (!IsBOF() && !IsEOF()) {
+        // Every row up to the last has now been counted.
+        long live = long(std::count(m_deleted.begin(), m_deleted.end(), 0));
+        if (live > m_highWater) m_highWater = live;
+    }
+}
+
+void RecordSet::Move(long rows) {
+    std::lock_guard lock(m_db->Mutex());
+    dropPending();
+    if (rows == 0) {
+        if (!IsBOF() && !IsEOF() && !loadCurrent()) settle(+1);
+        return;
+    }
+    const long n = long(m_keys.size());
+    const int dir = rows > 0 ? 1 : -1;
+    long left = rows > 0 ? rows : -rows;
+    if (m_pos < 0) m_pos = dir > 0 ? -1 : -1;
+    if (m_pos >= n) m_pos = dir < 0 ? n : n;
+    // Step over live keys without reading them; only the destination is read.
+    while (left > 0) {
+        m_pos += dir;
+        if (m_pos < 0 || m_pos >= n) break;
+        if (!m_deleted[size_t(m_pos)]) --left;
+    }
+    if (m_pos < 0) {
+        m_pos = -1;
+        return;
+    }
+    if (m_pos >= n) {
+        m_pos = n;
+        return;
+    }
+    settle(dir);
+}
+
+void RecordSet::AddNew() {
+    std::lock_guard lock(m_db->Mutex());
+    if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
+    dropPending();
+    snapshotMembers(m_saved);
+    clearMembers();
+    m_editState = addnew;
+}
+
+void RecordSet::Edit() {
+    std::lock_guard lock(m_db->Mutex());
+    if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
+    if (m_editState != noEditMode) return;  // the edited values stay
+    if (IsBOF() || IsEOF() || IsDeleted()) throw DbError(QStringLiteral("No current record."));
+    snapshotMembers(m_saved);
+    m_editState = edit;
+}
+
+bool RecordSet::Update() {
+    std::lock_guard lock(m_db->Mutex());
+    if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
+    if (m_editState == noEditMode)
+        throw DbError(QStringLiteral("Update was called without Edit or AddNew."));
+    QVariantList params;
+    QString access;
+    if (m_editState == addnew) {
+        checkWidths(false);
+        QStringList marks;
+        for (const Field& f : m_fields) {
+            params << memberValue(f);
+            marks << QStringLiteral("?");
+        }
+        access = QStringLiteral("INSERT INTO [") + m_table + QStringLiteral("] (") + m_columnList +
+                 QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+    } else {
+        checkWidths(true);
+        QStringList sets;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            const QVariant now = memberValue(m_fields[i]);
+            const QVariant& before = m_saved[i];
+            const bool same = (now.isValid() == before.isValid()) &&
+                              (!now.isValid() || now == before);
+            if (same) continue;
+            sets << QLatin1Char('[') + m_fields[i].column + QStringLiteral("] = ?");
+            params << now;
+        }
+        if (sets.isEmpty()) {
+            m_editState = noEditMode;
+            return false;
+        }
+        params << QVariant(qlonglong(m_keys[size_t(m_pos)]));
+        access = QStringLiteral("UPDATE [") + m_table + QStringLiteral("] SET ") +
+                 sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");
+    }
+    m_db->Execute(access, params);  // throws; the pending change stays for the caller to cancel
+    if (m_editState == addnew) {
+        // The set goes back to the row that was current before AddNew.
+        m_editState = noEditMode;
+        restoreMembers(m_saved);
+        if (!IsBOF() && !IsEOF() && !m_deleted[size_t(m_pos)]) loadCurrent();
+    } else {
+        m_editState = noEditMode;
+    }
+    return true;
+}
+
+void RecordSet::CancelUpdate() {
+    std::lock_guard lock(m_db->Mutex());
+    dropPending();
+}
+
+void RecordSet::Delete() {
+    std::lock_guard lock(m_db->Mutex());
+    if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
+    if (IsBOF() || IsEOF() || IsDeleted()) throw DbError(QStringLiteral("No current record."));
+    dropPending();
+    m_db->Execute(QStringLiteral("DELETE FROM [") + m_table + QStringLiteral("] WHERE rowid = ?"),
+                  {QVariant(qlonglong(m_keys[size_t(m_pos)]))});
+    m_deleted[size_t(m_pos)] = 1;
+}
+
+}  // namespace mv::db

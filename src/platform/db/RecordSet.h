@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+#include "platform/db/Database.h"
+
+struct sqlite3_stmt;
+
+namespace mv::db {
+
+// A record set over one table, with the semantics the views rely on:
+// - m_strFilter and m_strSort are set before Open or Requery; the filter is wrapped in
+//   parentheses. Both are Access dialect.
+// - Open and Requery fix a keyset of rowids; the column values are read afresh at every move.
+// - GetRecordCount is the number of rows visited so far (the highest position reached).
+// - AddNew, Edit, Update, CancelUpdate, Delete: a move or requery drops a pending Edit or
+//   AddNew; Edit while editing keeps the edited values; Update writes only changed columns;
+//   Update after AddNew inserts all columns and leaves the new row out of the keyset until
+//   Requery; Update with nothing pending is an error.
+// Subclasses bind one member per column, in table order, in their constructor.
+class RecordSet {
+public:
+    enum OpenType { dynaset = 0, snapshot = 1, forwardOnly = 2 };
+    enum EditState { noEditMode = 0, edit = 1, addnew = 2 };
+
+    explicit RecordSet(Database* db);
+    virtual ~RecordSet();
+    RecordSet(const RecordSet&) = delete;
+    RecordSet& operator=(const RecordSet&) = delete;
+
+    virtual QString GetDefaultConnect() const { return {}; }
+    // The table in square brackets, for example "[AB]".
+    virtual QString GetDefaultSQL() const = 0;
+
+    // sql: empty (the select of the bound columns) or "SELECT * FROM [Table]" of this set's
+    // table. Positions on the first row. Throws DbError.
+    bool Open(int openType = dynaset, const QString& sql = {}, int options = 0);
+    void Close();
+    bool IsOpen() const { return m_open; }
+    // Runs the query again with the current filter and sort. Returns FALSE when it failed;
+    // the driver's text is then in LastError().
+    bool Requery();
+    bool CanRestart() const { return m_open; }
+    bool CanUpdate() const { return m_open && !m_db->IsReadOnly(); }
+    const QString& LastError() const { return m_lastError; }
+
+    bool IsBOF() const;
+    bool IsEOF() const;
+    bool IsDeleted() const;
+    void MoveFirst();
+    void MoveNext();
+    void MovePrev();
+    void MoveLast();
+    void Move(long rows);
+    long GetRecordCount() const { return m_highWater; }
+
+    void AddNew();
+    void Edit();
+    // Writes the pending change. Throws DbError (nothing pending, text too long, driver error).
+    bool Update();
+    void CancelUpdate();
+    // Deletes the current row. Throws DbError.
+    void Delete();
+    int GetEditMode() const { return m_editState; }
+
+    // The statement that Open or Requery last ran, Access text.
+    const QString& GetSQL() const { return m_lastSql; }
+    const QString& TableName() const { return m_table; }
+
+    QString m_strFilter;
+    QString m_strSort;
+    Database* m_pDatabase;
+    int m_nFields = 0;
+    int m_nDefaultType = dynaset;
+
+    // Called by Database::Close: the set is closed without touching the connection.
+    void DetachFromDatabase();
+
+protected:
+    void BindLong(const char* column, qint32* member);
+    void BindDateTime(const char* column, QDateTime* member);
+    void BindText(const char* column, QString* member, int maxBytes);
+
+private:
+    enum class FieldType { Long, DateTime, Text };
+    struct Field {
+        QString column;  // without brackets
+        FieldType type;
+        void* member;
+        int maxBytes;
+    };
+
+    QVariant memberValue(const Field& f) const;
+    void setMember(const Field& f, const QVariant& v);
+    void clearMembers();
+    void snapshotMembers(std::vector<QVariant>& out) const;
+    void restoreMembers(const std::vector<QVariant>& in);
+    void checkWidths(bool onlyChanged) const;
+    void buildKeyset();
+    bool loadCurrent();  // false: the row is gone
+    void settle(int direction);
+    void dropPending();
+    void closeStatements();
+
+    Database* m_db;
+    std::vector<Field> m_fields;
+    QString m_table;
+    QString m_columnList;
+    bool m_open = false;
+    std::vector<qint64> m_keys;
+    std::vector<char> m_deleted;
+    long m_pos = -1;  // -1 before the first row, size() after the last
+    long m_highWater = 0;
+    int m_editState = noEditMode;
+    std::vector<QVariant> m_saved;  // members at Edit/AddNew, restored on cancel
+    std::vector<QVariant> m_original;  // stored values of the row being edited
+    QString m_lastSql;
+    QString m_lastError;
+    sqlite3_stmt* m_readStmt = nullptr;
+};
+
+}  // namespace mv::db
