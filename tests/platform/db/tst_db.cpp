@@ -1,0 +1,533 @@
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/RecordSet.h"
+
+using namespace mv::db;
+
+namespace {
+
+// A small table shaped like the journals: id, date, title (20 bytes), memo.
+class NoteSet : public RecordSet {
+public:
+    explicit NoteSet(Database* db) : RecordSet(db) {
+        BindLong("cID", &m_cID);
+        BindDateTime("date", &m_date);
+        BindText("title", &m_title, 20);
+        BindText("memo", &m_memo, 100000);
+    }
+    QString GetDefaultSQL() const override { return QStringLiteral("[Note]"); }
+    qint32 m_cID = 0;
+    QDateTime m_date;
+    QString m_title, m_memo;
+};
+
+QString makeDb(const QTemporaryDir& dir, int rows) {
+    const QString path = dir.filePath(QStringLiteral("t.mdb"));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE Note (cID INTEGER, date TEXT, title TEXT COLLATE NOCASE, "
+                 "memo TEXT COLLATE NOCASE)",
+                 nullptr, nullptr, nullptr);
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray sql = QStringLiteral("INSERT INTO Note VALUES (%1, '2026-03-%2 10:00:00', "
+                                              "'t%1', 'm%1')")
+                                   .arg(i)
+                                   .arg(10 + (rows - i) % 10)
+                                   .toUtf8();
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return path;
+}
+
+}  // namespace
+
+class TestDb : public QObject {
+    Q_OBJECT
+private slots:
+    void translate_data();
+    void translate();
+    void openErrors();
+    void connectString();
+    void moves();
+    void filterSortAndRequery();
+    void valuesReadAfresh();
+    void addNewAndUpdate();
+    void editRules();
+    void deleteAndVanishedRows();
+    void textRules();
+    void boundValuesKeepSpecialCharacters();
+    void readOnlyFile();
+    void secondThread();
+    void closeDetachesSets();
+    void transactionRollsBack();
+};
+
+void TestDb::translate_data() {
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("sqlite");
+    QTest::newRow("delete star") << "DELETE * FROM Todo WHERE [cID] = 5"
+                                 << "DELETE FROM Todo WHERE [cID] = 5";
+    QTest::newRow("delete star spaced lower") << "delete  *  from Appt"
+                                              << "DELETE FROM Appt";
+    QTest::newRow("plain delete") << "DELETE FROM Appt" << "DELETE FROM Appt";
+    QTest::newRow("date") << "[date] >= #3/7/2026#" << "[date] >= '2026-03-07 00:00:00'";
+    QTest::newRow("date time") << "[date] < #12/31/2026 23:59:59#"
+                               << "[date] < '2026-12-31 23:59:59'";
+    QTest::newRow("date pm") << "#1/2/2026 1:05 PM#" << "'2026-01-02 13:05:00'";
+    QTest::newRow("hash in string") << "[title] = '#1/2/2026#'" << "[title] = '#1/2/2026#'";
+    QTest::newRow("doubled quote") << "x = 'it''s #1/2/2026#' AND #1/2/2026#"
+                                   << "x = 'it''s #1/2/2026#' AND '2026-01-02 00:00:00'";
+    QTest::newRow("bracket name") << "SELECT [DELETE * FROM] FROM [a#1/2/2026#]"
+                                  << "SELECT [DELETE * FROM] FROM [a#1/2/2026#]";
+    QTest::newRow("backquote") << "SELECT `date` FROM `Appt` Appt"
+                               << "SELECT `date` FROM `Appt` Appt";
+    QTest::newRow("lone hash") << "a # b" << "a # b";
+    QTest::newRow("bad date") << "#13/45/2026#" << "#13/45/2026#";
+    QTest::newRow("word ending delete") << "UNDELETE * FROM x" << "UNDELETE * FROM x";
+    QTest::newRow("unterminated string") << "x = 'abc #1/1/2026#" << "x = 'abc #1/1/2026#";
+}
+
+void TestDb::translate() {
+    QFETCH(QString, access);
+    QFETCH(QString, sqlite);
+    QCOMPARE(TranslateAccess(access), sqlite);
+}
+
+void TestDb::openErrors() {
+    QTemporaryDir dir;
+    Database db;
+    const QString missing = dir.filePath(QStringLiteral("none.mdb"));
+    try {
+        db.OpenFile(missing);
+        QFAIL("opening a missing file must fail");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("does not exist")));
+    }
+    QVERIFY(!QFile::exists(missing));  // no empty database in its place
+    QVERIFY(!db.IsOpen());
+
+    const QString junk = dir.filePath(QStringLiteral("junk.mdb"));
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    try {
+        db.OpenFile(junk);
+        QFAIL("a file that is not a database must fail");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("not a database")));
+    }
+    QVERIFY(!db.IsOpen());
+
+    db.OpenFile(makeDb(dir, 0));
+    try {
+        db.ExecuteSQL(QStringLiteral("SELEC nonsense"));
+        QFAIL("a refused statement must throw");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("syntax error")));  // the driver's own text
+    }
+}
+
+void TestDb::connectString() {
+    QTemporaryDir dir;
+    const QString file = makeDb(dir, 2);
+    DataSourceRegistry reg(dir.filePath(QStringLiteral("cfg/sources.ini")));
+    QString error;
+    QVERIFY(reg.AddSource(QStringLiteral("QORVEL"), QStringLiteral("MS Access"), file, &error));
+    const auto ds = reg.Lookup(QStringLiteral("qorvel"));
+    QVERIFY(ds.has_value());
+    QCOMPARE(ds->file, file);
+
+    Database db;
+    db.Open(QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;UID=admin;PWD=secret;"), &reg);
+    QVERIFY(db.IsOpen());
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT count(*) FROM Note")).toInt(), 2);
+    QVERIFY(!db.StatementLog().join(u'\n').contains(QStringLiteral("secret")));
+    db.Close();
+
+    try {
+        db.Open(QStringLiteral("ODBC;DSN=NOSUCH;"), &reg);
+        QFAIL("an unknown source must fail");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("NOSUCH")));
+    }
+
+    // A registry that cannot be written reports it.
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DataSourceRegistry bad(dir.filePath(QStringLiteral("blocked/sub/sources.ini")));
+    error.clear();
+    QVERIFY(!bad.AddSource(QStringLiteral("QORVEL"), QStringLiteral("MS Access"), file, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestDb::moves() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 5));
+    NoteSet rs(&db);
+    rs.m_strSort = QStringLiteral("[cID]");
+    rs.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+    QVERIFY(!rs.IsBOF());
+    QCOMPARE(rs.m_cID, 1);
+    QCOMPARE(rs.GetRecordCount(), 1);
+    rs.MoveNext();
+    rs.MoveNext();
+    QCOMPARE(rs.m_cID, 3);
+    QCOMPARE(rs.GetRecordCount(), 3);
+    rs.MovePrev();
+    QCOMPARE(rs.m_cID, 2);
+    QCOMPARE(rs.GetRecordCount(), 3);  // rows visited so far, not the position
+    rs.MoveFirst();
+    rs.Move(3);
+    QCOMPARE(rs.m_cID, 4);
+    rs.MoveLast();
+    QCOMPARE(rs.m_cID, 5);
+    QCOMPARE(rs.GetRecordCount(), 5);
+    rs.MoveNext();
+    QVERIFY(rs.IsEOF());
+    QVERIFY(!rs.IsBOF());
+    rs.MoveFirst();
+    rs.MovePrev();
+    QVERIFY(rs.IsBOF());
+    rs.Move(-3);
+    QVERIFY(rs.IsBOF());
+
+    NoteSet empty(&db);
+    empty.m_strFilter = QStringLiteral("[cID] > 100");
+    empty.Open();
+    QVERIFY(empty.IsBOF());
+    QVERIFY(empty.IsEOF());
+    QCOMPARE(empty.GetRecordCount(), 0);
+}
+
+void TestDb::filterSortAndRequery() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 6));
+    NoteSet rs(&db);
+    rs.m_strFilter = QStringLiteral("[cID] = 1 OR [cID] = 2 OR [cID] = 3");
+    rs.m_strSort = QStringLiteral("[date]");
+    db.ClearStatementLog();
+    rs.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+    // The filter is wrapped in parentheses; the row with the earliest date comes first.
+    QCOMPARE(db.StatementLog().last(),
+             QStringLiteral("SELECT * FROM [Note] WHERE ([cID] = 1 OR [cID] = 2 OR [cID] = 3) "
+                            "ORDER BY [date]"));
+    QCOMPARE(rs.m_cID, 3);
+    rs.m_strFilter = QStringLiteral("[date] >= #3/14/2026#");
+    rs.m_strSort = QStringLiteral("[cID]");
+    QVERIFY(rs.Requery());
+    QCOMPARE(rs.m_cID, 1);
+    QCOMPARE(rs.GetRecordCount(), 1);
+
+    rs.m_strFilter = QStringLiteral("[nosuch] = 1");
+    QVERIFY(!rs.Requery());
+    QVERIFY(rs.LastError().contains(QStringLiteral("nosuch")));
+    QVERIFY(rs.IsOpen());
+
+    NoteSet other(&db);
+    try {
+        other.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Other]"));
+        QFAIL("a set opens only its own table");
+    } catch (const DbError&) {
+    }
+}
+
+void TestDb::valuesReadAfresh() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 3));
+    NoteSet rs(&db);
+    rs.m_strSort = QStringLiteral("[cID]");
+    rs.Open();
+    db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'changed' WHERE [cID] = 2"));
+    db.ExecuteSQL(QStringLiteral("INSERT INTO Note VALUES (9, NULL, NULL, NULL)"));
+    rs.MoveNext();
+    QCOMPARE(rs.m_title, QStringLiteral("changed"));
+    rs.MoveLast();
+    QCOMPARE(rs.m_cID, 3);  // the keyset is fixed until Requery
+    QVERIFY(rs.Requery());
+    rs.MoveLast();
+    QCOMPARE(rs.m_cID, 9);
+    QVERIFY(!rs.m_date.isValid());  // NULL reads as an empty value
+    QVERIFY(rs.m_title.isEmpty());
+}
+
+void TestDb::addNewAndUpdate() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 2));
+    NoteSet rs(&db);
+    rs.m_strSort = QStringLiteral("[cID]");
+    rs.Open();
+    rs.AddNew();
+    QCOMPARE(rs.m_cID, 0);
+    QVERIFY(rs.m_title.isEmpty());
+    rs.m_cID = 7;
+    rs.m_date = QDateTime(QDate(2026, 12, 18), QTime(9, 30, 5));
+    rs.m_title = QStringLiteral("new");
+    rs.m_memo = QStringLiteral("'body'");
+    QVERIFY(rs.Update());
+    QCOMPARE(rs.m_cID, 1);  // back on the row that was current
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT [date] FROM Note WHERE [cID] = 7")).toString(),
+             QStringLiteral("2026-12-18 09:30:05"));
+    rs.MoveLast();
+    QCOMPARE(rs.m_cID, 2);  // not in the keyset until Requery
+    QVERIFY(rs.Requery());
+    rs.MoveLast();
+    QCOMPARE(rs.m_cID, 7);
+    QCOMPARE(rs.m_date, QDateTime(QDate(2026, 12, 18), QTime(9, 30, 5)));
+    QCOMPARE(rs.m_memo, QStringLiteral("'body'"));
+
+    try {
+        rs.Update();
+        QFAIL("Update with nothing pending must fail");
+    } catch (const DbError&) {
+    }
+}
+
+void TestDb::editRules() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 3));
+    NoteSet rs(&db);
+    rs.m_strSort = QStringLiteral("[cID]");
+    rs.Open();
+
+    // Only changed columns are written.
+    rs.Edit();
+    rs.m_title = QStringLiteral("first");
+    db.ClearStatementLog();
+    QVERIFY(rs.Update());
+    QCOMPARE(db.StatementLog(),
+             QStringList{QStringLiteral("UPDATE [Note] SET [title] = ? WHERE rowid = ?")});
+
+    // Edit while editing keeps the edited values.
+    rs.Edit();
+    rs.m_title = QStringLiteral("kept");
+    rs.Edit();
+    QCOMPARE(rs.m_title, QStringLiteral("kept"));
+    QVERIFY(rs.Update());
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] FROM Note WHERE [cID] = 1")).toString(),
+             QStringLiteral("kept"));
+
+    // A move drops a pending Edit; so does a requery.
+    rs.Edit();
+    rs.m_title = QStringLiteral("lost");
+    rs.MoveNext();
+    rs.MovePrev();
+    QCOMPARE(rs.m_title, QStringLiteral("kept"));
+    QCOMPARE(rs.GetEditMode(), int(RecordSet::noEditMode));
+    rs.Edit();
+    rs.m_title = QStringLiteral("lost");
+    QVERIFY(rs.Requery());
+    QCOMPARE(rs.m_title, QStringLiteral("kept"));
+
+    // CancelUpdate restores the values held before Edit and before AddNew.
+    rs.Edit();
+    rs.m_title = QStringLiteral("cancelled");
+    rs.CancelUpdate();
+    QCOMPARE(rs.m_title, QStringLiteral("kept"));
+    rs.AddNew();
+    rs.m_title = QStringLiteral("never");
+    rs.CancelUpdate();
+    QCOMPARE(rs.m_cID, 1);
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT count(*) FROM Note")).toInt(), 3);
+
+    // Nothing changed: nothing is written.
+    rs.Edit();
+    db.ClearStatementLog();
+    QVERIFY(!rs.Update());
+    QVERIFY(db.StatementLog().isEmpty());
+}
+
+void TestDb::deleteAndVanishedRows() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 4));
+    NoteSet rs(&db);
+    rs.m_strSort = QStringLiteral("[cID]");
+    rs.Open();
+    rs.MoveNext();
+    rs.Delete();
+    QVERIFY(rs.IsDeleted());
+    rs.MoveNext();
+    QCOMPARE(rs.m_cID, 3);
+    rs.MovePrev();
+    QCOMPARE(rs.m_cID, 1);  // the deleted row is skipped
+    // A row removed by a statement is skipped too.
+    db.ExecuteSQL(QStringLiteral("DELETE * FROM Note WHERE [cID] = 3"));
+    rs.MoveNext();
+    QCOMPARE(rs.m_cID, 4);
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT count(*) FROM Note")).toInt(), 2);
+}
+
+void TestDb::textRules() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 1));
+    NoteSet rs(&db);
+    rs.Open();
+    rs.Edit();
+    rs.m_title = QString(21, u'x');
+    try {
+        rs.Update();
+        QFAIL("a text longer than its column must be refused");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("[title]")));
+    }
+    rs.CancelUpdate();
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] FROM Note")).toString(),
+             QStringLiteral("t1"));
+    // The width counts bytes: 10 two-byte letters fit, 11 do not.
+    rs.Edit();
+    rs.m_title = QString(10, QChar(0x00E9));
+    QVERIFY(rs.Update());
+    rs.Edit();
+    rs.m_title = QString(11, QChar(0x00E9));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs.Update());
+    rs.CancelUpdate();
+    // Text is compared without regard to case.
+    NoteSet f(&db);
+    f.m_strFilter = QStringLiteral("[memo] = 'M1'");
+    f.Open();
+    QVERIFY(!f.IsEOF());
+}
+
+void TestDb::boundValuesKeepSpecialCharacters() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 0));
+    const QStringList samples = {QStringLiteral("O'Brien"), QStringLiteral("[x] `y`"),
+                                 QStringLiteral("#1/2/2026#"), QStringLiteral("50% * all"),
+                                 QStringLiteral("\"quoted\"; DROP TABLE Note; --"),
+                                 QStringLiteral("DELETE * FROM Note")};
+    NoteSet rs(&db);
+    rs.Open();
+    int id = 1;
+    for (const QString& s : samples) {
+        rs.AddNew();
+        rs.m_cID = id++;
+        rs.m_title = s.left(20);
+        rs.m_memo = s;
+        rs.Update();
+        db.Execute(QStringLiteral("INSERT INTO Note ([cID], [memo]) VALUES (?, ?)"),
+                   {100 + id, s});
+    }
+    QVERIFY(rs.Requery());
+    rs.m_strSort = QStringLiteral("[cID]");
+    QVERIFY(rs.Requery());
+    for (const QString& s : samples) {  // written through the record set
+        QCOMPARE(rs.m_memo, s);
+        QCOMPARE(rs.m_title, s.left(20));
+        rs.MoveNext();
+    }
+    for (const QString& s : samples) {  // written as bound statement values
+        QCOMPARE(rs.m_memo, s);
+        rs.MoveNext();
+    }
+    QVERIFY(rs.IsEOF());
+}
+
+void TestDb::readOnlyFile() {
+    QTemporaryDir dir;
+    const QString path = makeDb(dir, 1);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    Database db;
+    // Root may write any file, so the read-only open stands in for the file's mode there.
+    db.OpenFile(path, /*readOnly=*/::geteuid() == 0);
+    NoteSet rs(&db);
+    rs.Open();
+    QCOMPARE(rs.m_cID, 1);
+    QVERIFY(db.IsReadOnly());
+    QVERIFY(!rs.CanUpdate());
+    try {
+        db.ExecuteSQL(QStringLiteral("DELETE * FROM Note"));
+        QFAIL("writing a read-only database must fail");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("readonly")));
+    }
+}
+
+void TestDb::secondThread() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 50));
+    std::atomic<bool> failed{false};
+    std::atomic<int> seen{0};
+    std::thread worker([&] {
+        try {
+            for (int round = 0; round < 30; ++round) {
+                NoteSet rs(&db);
+                rs.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+                int n = 0;
+                while (!rs.IsEOF()) {
+                    if (rs.m_cID <= 0) failed = true;
+                    ++n;
+                    rs.MoveNext();
+                }
+                seen = n;
+            }
+        } catch (...) {
+            failed = true;
+        }
+    });
+    NoteSet rs(&db);
+    rs.Open();
+    for (int i = 0; i < 200; ++i) {
+        rs.Edit();
+        rs.m_title = QStringLiteral("w%1").arg(i);
+        rs.Update();
+        db.ExecuteSQL(QStringLiteral("UPDATE Note SET [memo] = 'x' WHERE [cID] = %1").arg(i % 50 + 1));
+    }
+    worker.join();
+    QVERIFY(!failed);
+    QCOMPARE(seen.load(), 50);
+}
+
+void TestDb::closeDetachesSets() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 2));
+    NoteSet rs(&db);
+    rs.Open();
+    db.Close();
+    QVERIFY(!rs.IsOpen());
+    QVERIFY(!rs.Requery());
+    rs.Close();  // closing a detached set is harmless
+}
+
+void TestDb::transactionRollsBack() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 1));
+    try {
+        db.Transaction([&] {
+            db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'a'"));
+            db.Transaction([&] { db.ExecuteSQL(QStringLiteral("UPDATE Note SET [memo] = 'b'")); });
+            throw DbError(QStringLiteral("stop"));
+        });
+        QFAIL("the error must pass through");
+    } catch (const DbError& e) {
+        QCOMPARE(e.text(), QStringLiteral("stop"));
+    }
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] || [memo] FROM Note")).toString(),
+             QStringLiteral("t1m1"));
+}
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "tst_db.moc"
