@@ -1,0 +1,215 @@
+#include "platform/gui/CommandRouter.h"
+
+#include "platform/gui/MessageService.h"
+#include "platform/gui/ResourceBundle.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+#include <QtDebug>
+
+#include <exception>
+
+namespace mv::gui {
+
+namespace {
+// The message shown when a handler throws something without a text.
+constexpr int IDS_UNEXPECTED_ERROR = 61500;
+
+QPointer<CommandRouter> g_instance;
+} // namespace
+
+CommandTarget::~CommandTarget() = default;
+
+std::optional<bool> CommandTarget::commandEnabled(int) const
+{
+    return std::nullopt;
+}
+
+void CommandMap::on(int id, std::function<void()> handler)
+{
+    m_handlers.insert(id, std::move(handler));
+}
+
+void CommandMap::on(std::initializer_list<int> ids, const std::function<void(int)>& handler)
+{
+    for (int id : ids)
+        m_handlers.insert(id, [handler, id] { handler(id); });
+}
+
+void CommandMap::enableWhen(int id, std::function<bool()> rule)
+{
+    m_rules.insert(id, std::move(rule));
+}
+
+void CommandMap::enableWhen(std::initializer_list<int> ids, const std::function<bool(int)>& rule)
+{
+    for (int id : ids)
+        m_rules.insert(id, [rule, id] { return rule(id); });
+}
+
+bool CommandMap::handlesCommand(int id) const
+{
+    return m_handlers.contains(id);
+}
+
+void CommandMap::onCommand(int id)
+{
+    const auto it = m_handlers.constFind(id);
+    if (it != m_handlers.constEnd() && *it)
+        (*it)();
+}
+
+std::optional<bool> CommandMap::commandEnabled(int id) const
+{
+    const auto it = m_rules.constFind(id);
+    if (it == m_rules.constEnd() || !*it)
+        return std::nullopt;
+    return (*it)();
+}
+
+bool runGuarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        QString text = QString::fromUtf8(e.what());
+        if (text.isEmpty())
+            text = ResourceBundle::LoadString(IDS_UNEXPECTED_ERROR);
+        MessageService::current().showText(text, MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        MessageService::current().showId(IDS_UNEXPECTED_ERROR, MB_OK | MB_ICONSTOP);
+    }
+    return false;
+}
+
+CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {}
+
+CommandRouter::~CommandRouter()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void CommandRouter::setView(CommandTarget* view) { m_view = view; }
+void CommandRouter::setFrame(CommandTarget* frame) { m_frame = frame; }
+void CommandRouter::setApp(CommandTarget* app) { m_app = app; }
+
+std::optional<bool> CommandRouter::ruleOf(int id) const
+{
+    for (CommandTarget* t : {m_view, m_frame, m_app}) {
+        if (!t)
+            continue;
+        std::optional<bool> r;
+        try {
+            r = t->commandEnabled(id);
+        } catch (const std::exception& e) {
+            // A rule that cannot be evaluated leaves its command disabled; no box on every update.
+            qWarning("enable rule of command %d failed: %s", id, e.what());
+            return false;
+        } catch (...) {
+            qWarning("enable rule of command %d failed", id);
+            return false;
+        }
+        if (r)
+            return r;
+    }
+    return std::nullopt;
+}
+
+bool CommandRouter::isEnabled(int id) const
+{
+    if (auto r = ruleOf(id))
+        return *r;
+    for (CommandTarget* t : {m_view, m_frame, m_app})
+        if (t && t->handlesCommand(id))
+            return true;
+    return false;
+}
+
+bool CommandRouter::execute(int id)
+{
+    if (!isEnabled(id)) {
+        emit commandDropped(id);
+        return false;
+    }
+    CommandTarget* handler = nullptr;
+    for (CommandTarget* t : {m_view, m_frame, m_app}) {
+        if (t && t->handlesCommand(id)) {
+            handler = t;
+            break;
+        }
+    }
+    if (!handler) {
+        // A rule enabled it but nobody carries it out.
+        emit commandDropped(id);
+        return false;
+    }
+    runGuarded([handler, id] { handler->onCommand(id); });
+    emit commandExecuted(id);
+    // The command has likely changed what is enabled.
+    QTimer::singleShot(0, this, &CommandRouter::updateActions);
+    return true;
+}
+
+void CommandRouter::post(int id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { execute(id); }, Qt::QueuedConnection);
+}
+
+QAction* CommandRouter::action(int id)
+{
+    if (QAction* a = m_actions.value(id))
+        return a;
+    auto* a = new QAction(this);
+    a->setObjectName(QString::number(id));
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] { execute(id); });
+    m_actions.insert(id, a);
+    a->setEnabled(isEnabled(id));
+    return a;
+}
+
+QAction* CommandRouter::findAction(int id) const
+{
+    return m_actions.value(id);
+}
+
+void CommandRouter::updateActions()
+{
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+        it.value()->setEnabled(isEnabled(it.key()));
+}
+
+void CommandRouter::watchMenu(QMenu* menu)
+{
+    connect(menu, &QMenu::aboutToShow, this, &CommandRouter::updateActions);
+}
+
+void CommandRouter::startIdleUpdates(int intervalMs)
+{
+    if (!m_idle) {
+        m_idle = new QTimer(this);
+        connect(m_idle, &QTimer::timeout, this, &CommandRouter::updateActions);
+    }
+    m_idle->start(intervalMs);
+}
+
+void CommandRouter::stopIdleUpdates()
+{
+    if (m_idle)
+        m_idle->stop();
+}
+
+CommandRouter* CommandRouter::instance()
+{
+    return g_instance;
+}
+
+void CommandRouter::setInstance(CommandRouter* router)
+{
+    g_instance = router;
+}
+
+} // namespace mv::gui

@@ -1,0 +1,322 @@
+#include "platform/gui/ResourceBundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QResource>
+#include <QtDebug>
+
+namespace mv::gui {
+
+namespace {
+
+// The bundle is mapped under its own root so that it never mixes with resources compiled
+// into the program or the tests.
+const QString kRoot = QStringLiteral("/mvres");
+const QString kPrefix = QStringLiteral(":/mvres/");
+
+struct State {
+    QMutex mutex;
+    QString registered;
+    bool stringsLoaded = false;
+    QHash<int, QString> strings;
+    QList<int> duplicates;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QString unescape(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'\\' && i + 1 < s.size()) {
+            const QChar n = s[++i];
+            if (n == u'n')
+                out += u'\n';
+            else if (n == u't')
+                out += u'\t';
+            else if (n == u'\\')
+                out += u'\\';
+            else {
+                out += c;
+                out += n;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Callers hold the mutex.
+void loadStrings(State& s)
+{
+    if (s.stringsLoaded)
+        return;
+    s.strings.clear();
+    s.duplicates.clear();
+    QDir dir(kPrefix + QStringLiteral("strings"));
+    const QStringList files = dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QList<int> dups;
+        const QHash<int, QString> table = ResourceBundle::parseStrings(f.readAll(), &dups);
+        s.duplicates += dups;
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            if (s.strings.contains(it.key())) {
+                qWarning("string %d is defined twice (again in %s)", it.key(), qPrintable(name));
+                s.duplicates.append(it.key());
+                continue;
+            }
+            s.strings.insert(it.key(), it.value());
+        }
+    }
+    s.stringsLoaded = true;
+}
+
+QByteArray readBundleFile(const QString& path)
+{
+    QFile f(kPrefix + path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+int intOf(const QJsonValue& v, int def = 0)
+{
+    return v.isDouble() ? v.toInt(def) : def;
+}
+
+std::optional<MenuItem> parseMenuItem(const QJsonObject& o)
+{
+    MenuItem item;
+    if (o.value(QStringLiteral("separator")).toBool()) {
+        item.kind = MenuItem::Kind::Separator;
+        return item;
+    }
+    item.text = o.value(QStringLiteral("text")).toString();
+    if (o.contains(QStringLiteral("items"))) {
+        item.kind = MenuItem::Kind::Popup;
+        for (const QJsonValue& v : o.value(QStringLiteral("items")).toArray()) {
+            auto child = parseMenuItem(v.toObject());
+            if (!child)
+                return std::nullopt;
+            item.items.append(*child);
+        }
+        return item;
+    }
+    item.command = intOf(o.value(QStringLiteral("command")));
+    if (item.command <= 0)
+        return std::nullopt;
+    item.shortcut = o.value(QStringLiteral("shortcut")).toString();
+    item.checkable = o.value(QStringLiteral("checkable")).toBool();
+    return item;
+}
+
+} // namespace
+
+QString ResourceBundle::locate(const QString& programDir)
+{
+    const QString here = QDir(programDir).filePath(QLatin1String(FileName));
+    if (QFileInfo(here).isFile())
+        return QFileInfo(here).absoluteFilePath();
+    const QString shared = QDir(programDir).filePath(QStringLiteral("../share/morvane/") + QLatin1String(FileName));
+    if (QFileInfo(shared).isFile())
+        return QFileInfo(shared).absoluteFilePath();
+    return {};
+}
+
+bool ResourceBundle::load(const QString& programDir)
+{
+    const QString path = locate(programDir);
+    return !path.isEmpty() && registerFile(path);
+}
+
+bool ResourceBundle::registerFile(const QString& path)
+{
+    unload();
+    if (!QResource::registerResource(path, kRoot))
+        return false;
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.registered = path;
+    s.stringsLoaded = false;
+    return true;
+}
+
+void ResourceBundle::unload()
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (!s.registered.isEmpty())
+        QResource::unregisterResource(s.registered, kRoot);
+    s.registered.clear();
+    s.stringsLoaded = false;
+    s.strings.clear();
+    s.duplicates.clear();
+}
+
+bool ResourceBundle::isLoaded()
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    return !s.registered.isEmpty();
+}
+
+QString ResourceBundle::LoadString(int id)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    loadStrings(s);
+    return s.strings.value(id);
+}
+
+bool ResourceBundle::hasString(int id)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    loadStrings(s);
+    return s.strings.contains(id);
+}
+
+QList<int> ResourceBundle::duplicateStringIds()
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    loadStrings(s);
+    return s.duplicates;
+}
+
+QHash<int, QString> ResourceBundle::parseStrings(const QByteArray& tsv, QList<int>* duplicates)
+{
+    QHash<int, QString> table;
+    const QString text = QString::fromUtf8(tsv);
+    int lineNo = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++lineNo;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
+            continue;
+        const qsizetype tab = line.indexOf(u'\t');
+        bool ok = false;
+        const int id = tab > 0 ? line.left(tab).trimmed().toInt(&ok) : 0;
+        if (!ok) {
+            qWarning("string table line %d has no id and tab", lineNo);
+            continue;
+        }
+        if (table.contains(id)) {
+            qWarning("string %d is defined twice in one file", id);
+            if (duplicates)
+                duplicates->append(id);
+            continue;
+        }
+        table.insert(id, unescape(line.mid(tab + 1)));
+    }
+    return table;
+}
+
+std::optional<MenuData> ResourceBundle::parseMenu(const QByteArray& json)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject root = doc.object();
+    MenuData menu;
+    menu.id = intOf(root.value(QStringLiteral("id")));
+    for (const QJsonValue& v : root.value(QStringLiteral("items")).toArray()) {
+        auto item = parseMenuItem(v.toObject());
+        if (!item)
+            return std::nullopt;
+        menu.items.append(*item);
+    }
+    return menu;
+}
+
+std::optional<ToolbarData> ResourceBundle::parseToolbar(const QByteArray& json)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject root = doc.object();
+    ToolbarData bar;
+    bar.id = intOf(root.value(QStringLiteral("id")));
+    for (const QJsonValue& v : root.value(QStringLiteral("buttons")).toArray()) {
+        const QJsonObject o = v.toObject();
+        ToolbarButton b;
+        if (o.value(QStringLiteral("separator")).toBool()) {
+            b.kind = ToolbarButton::Kind::Separator;
+        } else if (o.contains(QStringLiteral("placeholder"))) {
+            b.kind = ToolbarButton::Kind::Placeholder;
+            b.command = intOf(o.value(QStringLiteral("placeholder")));
+            b.width = intOf(o.value(QStringLiteral("width")));
+        } else {
+            b.command = intOf(o.value(QStringLiteral("command")));
+            b.image = intOf(o.value(QStringLiteral("image")), -1);
+            b.tip = o.value(QStringLiteral("tip")).toString();
+            if (b.command <= 0)
+                return std::nullopt;
+        }
+        bar.buttons.append(b);
+    }
+    return bar;
+}
+
+std::optional<MenuData> ResourceBundle::menu(int id)
+{
+    const QByteArray json = readBundleFile(QStringLiteral("menus/%1.json").arg(id));
+    return json.isEmpty() ? std::nullopt : parseMenu(json);
+}
+
+std::optional<ToolbarData> ResourceBundle::toolbar(int id)
+{
+    const QByteArray json = readBundleFile(QStringLiteral("toolbars/%1.json").arg(id));
+    return json.isEmpty() ? std::nullopt : parseToolbar(json);
+}
+
+QPixmap ResourceBundle::bitmap(int id)
+{
+    for (const char* ext : {"png", "xpm"}) {
+        const QString path = kPrefix + QStringLiteral("images/%1.%2").arg(id).arg(QLatin1String(ext));
+        if (QFileInfo::exists(path))
+            return QPixmap(path);
+    }
+    return {};
+}
+
+QIcon ResourceBundle::icon(int id)
+{
+    const QPixmap p = bitmap(id);
+    return p.isNull() ? QIcon() : QIcon(p);
+}
+
+QPixmap ResourceBundle::toolbarImage(int toolbarId, int index)
+{
+    const QPixmap strip = bitmap(toolbarId);
+    const int cell = strip.height();
+    if (strip.isNull() || cell <= 0 || index < 0 || (index + 1) * cell > strip.width())
+        return {};
+    return strip.copy(index * cell, 0, cell, cell);
+}
+
+QByteArray ResourceBundle::data(const QString& path)
+{
+    return readBundleFile(path);
+}
+
+} // namespace mv::gui

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+#include <optional>
+
+namespace mv::gui {
+
+// One entry of a menu: a command, a separator or a submenu.
+struct MenuItem {
+    enum class Kind { Command, Separator, Popup };
+    Kind kind = Kind::Command;
+    int command = 0;        // Command only
+    QString text;           // with '&' for the mnemonic
+    QString shortcut;       // QKeySequence text, may be empty
+    bool checkable = false;
+    QList<MenuItem> items;  // Popup only
+};
+
+struct MenuData {
+    int id = 0;
+    QList<MenuItem> items;  // the top-level entries (usually popups)
+};
+
+struct ToolbarButton {
+    enum class Kind { Button, Separator, Placeholder };
+    Kind kind = Kind::Button;
+    int command = 0;  // Button: the command; Placeholder: its id
+    int image = -1;   // Button: the cell of the toolbar's image strip
+    int width = 0;    // Placeholder: its width in pixels
+    QString tip;
+};
+
+struct ToolbarData {
+    int id = 0;
+    QList<ToolbarButton> buttons;
+};
+
+// The program's resource bundle mvres.rcc: string table, menus, toolbars and images.
+// Layout inside the bundle:
+//   :/mvres/strings/*.tsv        lines "id<TAB>text" (\n, \t and \\ escapes; '#' starts a comment)
+//   :/mvres/menus/<id>.json      {"id":120,"items":[{"text":"&File","items":[{"command":57665,"text":"E&xit"},{"separator":true}]}]}
+//   :/mvres/toolbars/<id>.json   {"id":350,"buttons":[{"command":32792,"image":0,"tip":".."},{"separator":true},{"placeholder":970,"width":250}]}
+//   :/mvres/images/<id>.png      bitmaps and icons by id; toolbar <id>'s images are one strip of square cells
+class ResourceBundle {
+public:
+    static constexpr const char* FileName = "mvres.rcc";
+
+    // The bundle in programDir, else in programDir/../share/morvane; empty when neither exists.
+    static QString locate(const QString& programDir);
+    // Locates and registers the bundle; false when it is missing or unreadable.
+    static bool load(const QString& programDir);
+    static bool registerFile(const QString& path);
+    static void unload();
+    static bool isLoaded();
+
+    // Empty when the id is not in the table.
+    static QString LoadString(int id);
+    static bool hasString(int id);
+    // Ids that more than one string file defines (the first file in name order wins).
+    static QList<int> duplicateStringIds();
+
+    static std::optional<MenuData> menu(int id);
+    static std::optional<ToolbarData> toolbar(int id);
+
+    static QPixmap bitmap(int id);
+    static QIcon icon(int id);
+    // Cell index of the toolbar's image strip; null when out of range.
+    static QPixmap toolbarImage(int toolbarId, int index);
+
+    // Any other file of the bundle, by its path inside it ("templates/nameaddr.rpt").
+    static QByteArray data(const QString& path);
+
+    // Parsers, public for the tests of the formats.
+    static QHash<int, QString> parseStrings(const QByteArray& tsv, QList<int>* duplicates = nullptr);
+    static std::optional<MenuData> parseMenu(const QByteArray& json);
+    static std::optional<ToolbarData> parseToolbar(const QByteArray& json);
+};
+
+} // namespace mv::gui
