@@ -85,7 +85,7 @@ bool Launcher::isAllowedUrl(const QString& target)
     const QString t = target.trimmed();
     if (t.isEmpty() || t.startsWith(u'-'))
         return false;
-    const QUrl url(t, QUrl::StrictMode);
+    const QUrl url(t, QUrl::TolerantMode);
     if (!url.isValid())
         return false;
     if (!kAllowedSchemes.contains(url.scheme().toLower()))
@@ -105,7 +105,7 @@ Launcher::Result Launcher::openUrl(const QString& target)
 {
     if (!isAllowedUrl(target))
         return Result::Refused;
-    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    const QUrl url(target.trimmed(), QUrl::TolerantMode);
     return startFirst({m_settings.opener}, {url.toString(QUrl::FullyEncoded)});
 }
 

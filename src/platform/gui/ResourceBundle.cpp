@@ -141,6 +141,7 @@ QString ResourceBundle::locate(const QString& programDir)
 
 bool ResourceBundle::load(const QString& programDir)
 {
+    unload();
     const QString path = locate(programDir);
     return !path.isEmpty() && registerFile(path);
 }

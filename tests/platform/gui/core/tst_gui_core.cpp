@@ -1,0 +1,604 @@
+#include "platform/gui/CommandRouter.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Launcher.h"
+#include "platform/gui/MenuBuilder.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/Profile.h"
+#include "platform/gui/ResourceBundle.h"
+#include "platform/gui/SingleInstance.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace mv::gui;
+
+namespace {
+
+// A target that records what it carried out.
+struct Target : CommandMap {
+    QList<int> ran;
+    void handle(int id) { on(id, [this, id] { ran.append(id); }); }
+};
+
+} // namespace
+
+class TestGuiCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void routingOrder_data();
+    void routingOrder();
+    void enableRules_data();
+    void enableRules();
+    void actionsFollowRules();
+    void postedCommandCheckedOnDelivery();
+    void throwingHandlerShowsText();
+
+    void scriptedMessages();
+    void defaultAnswers_data();
+    void defaultAnswers();
+    void qtMessageBoxPlainTextAndResult();
+    void modelessFromWorkerThread();
+
+    void scriptedDialogs();
+
+    void profileValues_data();
+    void profileValues();
+
+    void launcherRefuses_data();
+    void launcherRefuses();
+    void launcherOpensAndMails();
+    void launcherProgramFolders();
+
+    void singleInstanceRaisesFirst();
+
+    void bundleLocate();
+    void bundleContents();
+    void stringTableFormat();
+
+private:
+    ScriptedMessageService m_messages;
+};
+
+void TestGuiCore::initTestCase()
+{
+    MessageService::setCurrent(&m_messages);
+    QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE);
+}
+
+void TestGuiCore::cleanupTestCase()
+{
+    MessageService::setCurrent(nullptr);
+    ResourceBundle::unload();
+}
+
+void TestGuiCore::routingOrder_data()
+{
+    QTest::addColumn<bool>("view");
+    QTest::addColumn<bool>("frame");
+    QTest::addColumn<bool>("app");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("all handle: view first") << true << true << true << "view";
+    QTest::newRow("view passes: frame") << false << true << true << "frame";
+    QTest::newRow("only app") << false << false << true << "app";
+    QTest::newRow("view and app: view") << true << false << true << "view";
+    QTest::newRow("nobody: dropped") << false << false << false << "";
+}
+
+void TestGuiCore::routingOrder()
+{
+    QFETCH(bool, view);
+    QFETCH(bool, frame);
+    QFETCH(bool, app);
+    QFETCH(QString, expected);
+    Target v, f, a;
+    if (view) v.handle(33000);
+    if (frame) f.handle(33000);
+    if (app) a.handle(33000);
+    CommandRouter r;
+    r.setView(&v);
+    r.setFrame(&f);
+    r.setApp(&a);
+    QCOMPARE(r.isEnabled(33000), !expected.isEmpty());
+    QCOMPARE(r.execute(33000), !expected.isEmpty());
+    QString who;
+    if (!v.ran.isEmpty()) who += "view";
+    if (!f.ran.isEmpty()) who += "frame";
+    if (!a.ran.isEmpty()) who += "app";
+    QCOMPARE(who, expected);
+}
+
+void TestGuiCore::enableRules_data()
+{
+    // Rules: -1 none, 0 false, 1 true. Handler: which target carries the command out.
+    QTest::addColumn<int>("viewRule");
+    QTest::addColumn<int>("frameRule");
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("ran");
+    QTest::newRow("no rule, handler: enabled") << -1 << -1 << "frame" << true << true;
+    QTest::newRow("frame rule off over view handler") << -1 << 0 << "view" << false << false;
+    QTest::newRow("view rule on beats frame rule off") << 1 << 0 << "frame" << true << true;
+    QTest::newRow("view rule off beats frame rule on") << 0 << 1 << "frame" << false << false;
+    QTest::newRow("rule on, nobody handles") << -1 << 1 << "" << true << false;
+}
+
+void TestGuiCore::enableRules()
+{
+    QFETCH(int, viewRule);
+    QFETCH(int, frameRule);
+    QFETCH(QString, handler);
+    QFETCH(bool, enabled);
+    QFETCH(bool, ran);
+    Target v, f;
+    if (viewRule >= 0) v.enableWhen(32796, [viewRule] { return viewRule == 1; });
+    if (frameRule >= 0) f.enableWhen(32796, [frameRule] { return frameRule == 1; });
+    if (handler == "view") v.handle(32796);
+    if (handler == "frame") f.handle(32796);
+    CommandRouter r;
+    r.setView(&v);
+    r.setFrame(&f);
+    QCOMPARE(r.isEnabled(32796), enabled);
+    QCOMPARE(r.execute(32796), ran);
+    QCOMPARE(v.ran.size() + f.ran.size(), ran ? 1 : 0);
+}
+
+void TestGuiCore::actionsFollowRules()
+{
+    Target frame;
+    bool adding = false;
+    frame.handle(33065);
+    frame.enableWhen(33065, [&] { return !adding; });
+    frame.handle(59392);
+    CommandRouter r;
+    r.setFrame(&frame);
+
+    QMenuBar bar;
+    QToolBar tools;
+    const auto menu = ResourceBundle::menu(120);
+    const auto toolbar = ResourceBundle::toolbar(159);
+    QVERIFY(menu && toolbar);
+    populateMenuBar(&bar, *menu, r);
+    populateToolBar(&tools, *toolbar, r, 159);
+
+    // The menu entry and the toolbar button are one action.
+    QAction* a = r.findAction(33065);
+    QVERIFY(a);
+    QVERIFY(tools.actions().contains(a));
+    QVERIFY(!a->icon().isNull());
+    QVERIFY(a->isEnabled());
+    QVERIFY(r.findAction(59392)->isCheckable());
+    // A command nobody handles shows disabled.
+    QVERIFY(!r.findAction(33127)->isEnabled());
+
+    adding = true;
+    QVERIFY(a->isEnabled());  // not until the next update
+    QMenu* tools_menu = nullptr;
+    for (QAction* top : bar.actions())
+        if (top->menu() && top->menu()->actions().contains(a))
+            tools_menu = top->menu();
+    QVERIFY(tools_menu);
+    emit tools_menu->aboutToShow();
+    QVERIFY(!a->isEnabled());
+
+    adding = false;
+    r.startIdleUpdates(10);
+    QTRY_VERIFY(a->isEnabled());
+    r.stopIdleUpdates();
+
+    // A trigger that races a state change is checked again.
+    adding = true;
+    a->trigger();
+    QVERIFY(frame.ran.isEmpty());
+    adding = false;
+    a->trigger();
+    QCOMPARE(frame.ran, QList<int>{33065});
+}
+
+void TestGuiCore::postedCommandCheckedOnDelivery()
+{
+    Target frame;
+    int active = 0;
+    frame.handle(33000);
+    frame.enableWhen(33000, [&] { return active != 1; });
+    CommandRouter r;
+    r.setFrame(&frame);
+    QSignalSpy dropped(&r, &CommandRouter::commandDropped);
+
+    r.post(33000);
+    QVERIFY(frame.ran.isEmpty());  // not before the event loop delivers it
+    active = 1;                    // the module became active meanwhile
+    QCoreApplication::processEvents();
+    QVERIFY(frame.ran.isEmpty());
+    QCOMPARE(dropped.count(), 1);
+
+    active = 0;
+    r.post(33000);
+    QTRY_COMPARE(frame.ran, QList<int>{33000});
+}
+
+void TestGuiCore::throwingHandlerShowsText()
+{
+    m_messages.clear();
+    Target view;
+    view.on(33061, [] { throw std::runtime_error("disk <b>full</b>"); });
+    view.on(32781, [] { throw 42; });
+    CommandRouter r;
+    r.setView(&view);
+
+    QVERIFY(r.execute(33061));
+    QCOMPARE(m_messages.count(), 1);
+    QCOMPARE(m_messages.last().text, QStringLiteral("disk <b>full</b>"));
+    QCOMPARE(m_messages.last().flags, MB_OK | MB_ICONSTOP);
+
+    // Through the event loop as well, and a throw without a text still explains itself.
+    r.post(32781);
+    QTRY_COMPARE(m_messages.count(), 2);
+    QCOMPARE(m_messages.last().id, 61500u);
+    QVERIFY(!m_messages.last().text.isEmpty());
+    QCOMPARE(m_messages.last().text, ResourceBundle::LoadString(61500));
+
+    // A throwing rule leaves its command disabled without a box.
+    view.enableWhen(33061, []() -> bool { throw std::runtime_error("rule"); });
+    QVERIFY(!r.isEnabled(33061));
+    QCOMPARE(m_messages.count(), 2);
+}
+
+void TestGuiCore::scriptedMessages()
+{
+    ScriptedMessageService s;
+    MessageServiceScope scope(&s);
+    s.setNextAnswer(IDNO);
+    s.setNextAnswer(IDCANCEL);
+    QCOMPARE(MessageService::current().showId(61500, MB_YESNO | MB_ICONQUESTION), IDNO);
+    QCOMPARE(MessageService::current().showText(QStringLiteral("Delete %1?"), MB_OKCANCEL), IDCANCEL);
+    QCOMPARE(MessageService::current().showText(QStringLiteral("Done"), MB_OK), IDOK);
+    QCOMPARE(s.pendingAnswers(), 0);
+    const auto log = s.log();
+    QCOMPARE(log.size(), 3);
+    QCOMPARE(log[0].id, 61500u);
+    QCOMPARE(log[0].text, ResourceBundle::LoadString(61500));
+    QCOMPARE(log[0].flags, MB_YESNO | MB_ICONQUESTION);
+    QCOMPARE(log[1].id, 0u);
+    QCOMPARE(log[1].text, QStringLiteral("Delete %1?"));
+}
+
+void TestGuiCore::defaultAnswers_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ok") << (MB_OK | MB_ICONSTOP) << IDOK;
+    QTest::newRow("system-modal exclamation") << 0x1030u << IDOK;
+    QTest::newRow("yes/no") << MB_YESNO << IDYES;
+    QTest::newRow("yes/no, second default") << (MB_YESNO | MB_DEFBUTTON2) << IDNO;
+    QTest::newRow("yes/no/cancel, third default") << (MB_YESNOCANCEL | MB_DEFBUTTON3) << IDCANCEL;
+    QTest::newRow("retry/cancel") << MB_RETRYCANCEL << IDRETRY;
+    QTest::newRow("default beyond the buttons") << (MB_OKCANCEL | MB_DEFBUTTON3) << IDOK;
+}
+
+void TestGuiCore::defaultAnswers()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(int, answer);
+    ScriptedMessageService s;
+    QCOMPARE(s.show(0, QStringLiteral("x"), flags), answer);
+}
+
+void TestGuiCore::qtMessageBoxPlainTextAndResult()
+{
+    QtMessageService qt;
+    QString seenText;
+    Qt::TextFormat seenFormat = Qt::AutoText;
+    int buttonCount = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seenText = box->text();
+        seenFormat = box->textFormat();
+        buttonCount = int(box->buttons().size());
+        icon = box->icon();
+        box->button(QMessageBox::No)->click();
+    });
+    const int result = qt.show(0, QStringLiteral("<b>x</b> %1"), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    QCOMPARE(result, IDNO);
+    QCOMPARE(seenText, QStringLiteral("<b>x</b> %1"));
+    QCOMPARE(seenFormat, Qt::PlainText);
+    QCOMPARE(buttonCount, 3);
+    QCOMPARE(icon, QMessageBox::Warning);
+
+    // Escape on an OK/Cancel box answers Cancel.
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QCOMPARE(qt.show(0, QStringLiteral("y"), MB_OKCANCEL), IDCANCEL);
+}
+
+void TestGuiCore::modelessFromWorkerThread()
+{
+    QtMessageService qt;
+    std::thread worker([&] { qt.showModeless(0, QStringLiteral("Reminder: <call>"), MB_OK | MB_ICONINFORMATION); });
+    worker.join();
+    QMessageBox* found = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->text() == QStringLiteral("Reminder: <call>"))
+                found = b;
+        return found != nullptr;
+    }());
+    QVERIFY(!found->isModal());
+    QCOMPARE(found->thread(), QThread::currentThread());
+    found->close();  // deletes itself
+
+    // The scripted service records modeless boxes from any thread too.
+    ScriptedMessageService s;
+    std::thread w2([&] { s.showModeless(51000, QStringLiteral("due"), MB_OK); });
+    w2.join();
+    QCOMPARE(s.count(), 1);
+    QVERIFY(s.last().modeless);
+}
+
+void TestGuiCore::scriptedDialogs()
+{
+    ScriptedDialogs d;
+    DialogsScope scope(&d);
+    d.onExec(QStringLiteral("login"), [](QDialog& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("1001"))->setText(QStringLiteral("anna"));
+        dlg.accept();
+        return dlg.result();
+    });
+    QDialog login;
+    login.setObjectName(QStringLiteral("login"));
+    auto* edit = new QLineEdit(&login);
+    edit->setObjectName(QStringLiteral("1001"));
+    QCOMPARE(Dialogs::current().exec(login), int(QDialog::Accepted));
+    QCOMPARE(edit->text(), QStringLiteral("anna"));
+    QVERIFY(!login.isVisible());
+
+    QDialog other;
+    QCOMPARE(Dialogs::current().exec(other), int(QDialog::Rejected));
+
+    d.queueColor(QColor(Qt::red));
+    QCOMPARE(Dialogs::current().chooseColor(Qt::blue, nullptr), std::optional<QColor>(QColor(Qt::red)));
+    QCOMPARE(d.lastInitialColor(), QColor(Qt::blue));
+    QVERIFY(!Dialogs::current().chooseColor(Qt::blue, nullptr));  // nothing queued: cancelled
+    QCOMPARE(d.asked(), (QStringList{"login", "QDialog", "color", "color"}));
+}
+
+void TestGuiCore::profileValues_data()
+{
+    QTest::addColumn<QString>("stored");  // null: no value
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << QString() << 7;
+    QTest::newRow("number") << "42" << 42;
+    QTest::newRow("negative") << "-3" << -3;
+    QTest::newRow("not a number") << "abc" << 7;
+    QTest::newRow("number then text") << "12abc" << 7;
+    QTest::newRow("empty") << "" << 7;
+}
+
+void TestGuiCore::profileValues()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("profile.ini");
+    {
+        Profile p(ini);
+        if (!stored.isNull())
+            p.WriteProfileString("Settings", "x", stored);
+        p.WriteProfileString("7.6", "Path", "/opt/morvane/");
+        p.sync();
+    }
+    Profile p(ini);
+    QCOMPARE(p.GetProfileInt("Settings", "x", 7), expected);
+    QCOMPARE(p.GetProfileString("Initialization", "ClassName", "None"), QStringLiteral("None"));
+    QCOMPARE(p.GetProfileString("7.6", "Path", "c:\\Program Files\\Morvane"), QStringLiteral("/opt/morvane/"));
+    QVERIFY(p.WriteProfileInt("Settings", "Initialize", 0));
+    QCOMPARE(p.GetProfileInt("Settings", "Initialize", 1), 0);
+}
+
+void TestGuiCore::launcherRefuses_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("javascript") << "javascript:alert(1)";
+    QTest::newRow("file from data") << "file:///etc/passwd";
+    QTest::newRow("option") << "--help";
+    QTest::newRow("option with scheme-like text") << "-http://x";
+    QTest::newRow("no scheme") << "www.example.com";
+    QTest::newRow("drive path") << "c:\\windows\\calc.exe";
+    QTest::newRow("data url") << "data:text/html,<script>";
+    QTest::newRow("web without host") << "http:foo";
+    QTest::newRow("empty") << "";
+}
+
+void TestGuiCore::launcherRefuses()
+{
+    QFETCH(QString, target);
+    RecordingLauncher l;
+    QCOMPARE(l.openUrl(target), Launcher::Result::Refused);
+    QVERIFY(l.starts().isEmpty());
+}
+
+void TestGuiCore::launcherOpensAndMails()
+{
+    RecordingLauncher l;
+    QCOMPARE(l.openUrl("http://example.com/a b?q=1"), Launcher::Result::Started);
+    QCOMPARE(l.openUrl("FTP://ftp.example.org/pub"), Launcher::Result::Started);
+    QCOMPARE(l.sendMailTo("a b&c@example.org?subject=x"), Launcher::Result::Started);
+    QCOMPARE(l.openFile("-qorvel.rtf"), Launcher::Result::Started);
+    QCOMPARE(l.starts().size(), 4);
+    for (const auto& s : l.starts()) {
+        QCOMPARE(s.program, QStringLiteral("/usr/bin/xdg-open"));
+        QCOMPARE(s.args.size(), 1);
+    }
+    QCOMPARE(l.starts()[0].args[0], QStringLiteral("http://example.com/a%20b?q=1"));
+    QCOMPARE(l.starts()[2].args[0], QStringLiteral("mailto:a%20b%26c@example.org%3Fsubject%3Dx"));
+    // A file the program names opens by its absolute path, never as an option.
+    QVERIFY(l.starts()[3].args[0].startsWith(u'/'));
+    QVERIFY(l.starts()[3].args[0].endsWith(QStringLiteral("/-qorvel.rtf")));
+}
+
+void TestGuiCore::launcherProgramFolders()
+{
+    RecordingLauncher l;
+    // Only in the second folder, and only the second candidate.
+    l.setInstalled({"/bin/galculator", "/usr/bin/abiword", "/bin/abiword"});
+    QCOMPARE(l.startCalculator(), Launcher::Result::Started);
+    QCOMPARE(l.starts().last().program, QStringLiteral("/bin/galculator"));
+    QVERIFY(l.starts().last().args.isEmpty());
+    QCOMPARE(l.startWordProcessor("/srv/m/qorvel.rtf"), Launcher::Result::Started);
+    QCOMPARE(l.starts().last().program, QStringLiteral("/usr/bin/abiword"));
+    QCOMPARE(l.starts().last().args, QStringList{"/srv/m/qorvel.rtf"});
+
+    // Programs that are there but will not start: every candidate is tried, then failure.
+    l.clear();
+    l.setStartsSucceed(false);
+    QCOMPARE(l.startWordProcessor("/srv/m/qorvel.rtf"), Launcher::Result::Failed);
+    QCOMPARE(l.starts().size(), 1);  // only abiword is installed
+    l.setInstalled({"/nowhere"});
+    QCOMPARE(l.openUrl("https://example.com"), Launcher::Result::Failed);
+
+    // Settings replace the defaults.
+    QTemporaryDir dir;
+    Profile p(dir.filePath("p.ini"));
+    p.WriteProfileString("Launcher", "ProgramFolders", "/opt/tools:/usr/local/bin");
+    p.WriteProfileString("Launcher", "WordProcessor", "libreoffice --writer");
+    const LauncherSettings s = LauncherSettings::fromProfile(p);
+    QCOMPARE(s.programFolders, (QStringList{"/opt/tools", "/usr/local/bin"}));
+    QCOMPARE(s.wordProcessors, (QList<QStringList>{{"libreoffice", "--writer"}}));
+    QCOMPARE(s.calculators.first(), QStringList{"gnome-calculator"});
+    RecordingLauncher l2(s);
+    l2.setInstalled({"/usr/local/bin/libreoffice"});
+    QCOMPARE(l2.startWordProcessor("/d/qorvel.rtf"), Launcher::Result::Started);
+    QCOMPARE(l2.starts().last().program, QStringLiteral("/usr/local/bin/libreoffice"));
+    QCOMPARE(l2.starts().last().args, (QStringList{"--writer", "/d/qorvel.rtf"}));
+}
+
+void TestGuiCore::singleInstanceRaisesFirst()
+{
+    const QString cls = QStringLiteral("MorvaneTest%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(SingleInstance::serverName(cls).contains(QString::number(::getuid())));
+    QVERIFY(SingleInstance::serverName(cls).endsWith(cls));
+    QVERIFY(!SingleInstance::serverName("../x/y").contains(u'/'));
+
+    {
+        SingleInstance first(cls);
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        QVERIFY(first.claim());
+        QVERIFY(first.isListening());
+
+        SingleInstance second(cls);
+        QVERIFY(!second.claim());  // must end
+        QVERIFY(!second.isListening());
+        QTRY_COMPARE(raised.count(), 1);
+
+        // Another class is another program.
+        SingleInstance other(cls + "B");
+        QVERIFY(other.claim());
+    }
+    // Once the first is gone a new start runs.
+    SingleInstance again(cls);
+    QVERIFY(again.claim());
+}
+
+void TestGuiCore::bundleLocate()
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    const QString share = dir.filePath("share/morvane");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(share));
+    QCOMPARE(ResourceBundle::locate(bin), QString());
+    QVERIFY(QFile::copy(MV_RES_BUNDLE, share + "/mvres.rcc"));
+    QCOMPARE(ResourceBundle::locate(bin), QFileInfo(share + "/mvres.rcc").absoluteFilePath());
+    QVERIFY(QFile::copy(MV_RES_BUNDLE, bin + "/mvres.rcc"));
+    QCOMPARE(ResourceBundle::locate(bin), QFileInfo(bin + "/mvres.rcc").absoluteFilePath());
+
+    QTemporaryDir empty;
+    QVERIFY(!ResourceBundle::load(empty.path()));
+    QVERIFY(!ResourceBundle::isLoaded());
+    QVERIFY(ResourceBundle::LoadString(61500).isEmpty());
+    QFile bad(empty.filePath("mvres.rcc"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("not a bundle");
+    bad.close();
+    QVERIFY(!ResourceBundle::load(empty.path()));
+
+    QVERIFY(ResourceBundle::load(bin));
+    QVERIFY(!ResourceBundle::LoadString(61500).isEmpty());
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+}
+
+void TestGuiCore::bundleContents()
+{
+    QVERIFY(ResourceBundle::hasString(61500));
+    QVERIFY(!ResourceBundle::hasString(1));
+    QVERIFY(ResourceBundle::LoadString(1).isEmpty());
+    // Every engineer adds a string file; two files must never claim one id.
+    QCOMPARE(ResourceBundle::duplicateStringIds(), QList<int>());
+
+    for (int id : {120, 164})
+        QVERIFY2(ResourceBundle::menu(id), qPrintable(QString::number(id)));
+    QVERIFY(!ResourceBundle::menu(999));
+    // Toolbars keep the positions the frame addresses, and each button has its image.
+    const QList<QPair<int, int>> bars{{350, 32}, {184, 18}, {159, 6}, {384, 20}};
+    for (const auto& [id, positions] : bars) {
+        const auto bar = ResourceBundle::toolbar(id);
+        QVERIFY2(bar, qPrintable(QString::number(id)));
+        QCOMPARE(bar->buttons.size(), positions);
+        for (const ToolbarButton& b : bar->buttons)
+            if (b.kind == ToolbarButton::Kind::Button)
+                QVERIFY2(!ResourceBundle::toolbarImage(id, b.image).isNull(), qPrintable(QStringLiteral("%1/%2").arg(id).arg(b.image)));
+    }
+    QCOMPARE(ResourceBundle::toolbar(350)->buttons[31].command, 57664);
+    QVERIFY(ResourceBundle::toolbarImage(350, 23).isNull());
+    QCOMPARE(ResourceBundle::bitmap(214).size(), QSize(800, 600));
+    for (int id : {129, 120, 170, 171, 172, 173, 363, 364, 365, 366, 367, 368, 369, 388, 392, 395})
+        QVERIFY2(!ResourceBundle::icon(id).isNull(), qPrintable(QString::number(id)));
+}
+
+void TestGuiCore::stringTableFormat()
+{
+    QList<int> dups;
+    const auto t = ResourceBundle::parseStrings(
+        "# comment\r\n51460\tThe program could not be started.\r\n\n"
+        "59671\tAddress Book\\tOwner\\nline \\\\ end\n"
+        "no tab here\n"
+        "x\tnot a number\n"
+        "51460\tagain\n"
+        "51491\t\n",
+        &dups);
+    QCOMPARE(t.size(), 3);
+    QCOMPARE(t.value(51460), QStringLiteral("The program could not be started."));
+    QCOMPARE(t.value(59671), QStringLiteral("Address Book\tOwner\nline \\ end"));
+    QVERIFY(t.contains(51491));
+    QCOMPARE(dups, QList<int>{51460});
+
+    QVERIFY(!ResourceBundle::parseMenu("{\"id\":1,\"items\":[{\"text\":\"x\"}]}"));  // an entry without command
+    QVERIFY(!ResourceBundle::parseToolbar("not json"));
+}
+
+QTEST_MAIN(TestGuiCore)
+#include "tst_gui_core.moc"
