@@ -1,0 +1,430 @@
+#include "platform/gui/ListView.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QListView>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+namespace mv::gui {
+
+namespace {
+
+constexpr int kImageRole = Qt::UserRole + 1;
+
+bool isInputEvent(QEvent::Type t) {
+    switch (t) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::FocusIn:
+            return true;
+        default:
+            return false;
+    }
+}
+
+class GridLineDelegate : public QStyledItemDelegate {
+public:
+    GridLineDelegate(const ListView* owner, QObject* parent)
+        : QStyledItemDelegate(parent), m_owner(owner) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(p, option, index);
+        if (!(m_owner->extendedStyle() & LVS_EX_GRIDLINES)) return;
+        p->save();
+        p->setPen(option.palette.color(QPalette::Mid));
+        const QRect r = option.rect;
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->restore();
+    }
+
+private:
+    const ListView* m_owner;
+};
+
+}  // namespace
+
+// Wraps every input event of the inner views: the states before and after it are compared and
+// each row that changed is reported once, whatever signals the views raised on the way.
+class ListViewInput {
+public:
+    struct Before {
+        int selected;
+        int focused;
+    };
+    static Before begin(ListView* lv) {
+        ++lv->m_inputDepth;
+        return {lv->m_selected, lv->m_focused};
+    }
+    static void end(ListView* lv, QEvent::Type type, Before before) {
+        --lv->m_inputDepth;
+        if (type == QEvent::FocusIn) {
+            // Gaining the focus does not make a row focused; only a click or a key does.
+            lv->syncToViews();
+            return;
+        }
+        int sel = -1, foc = -1;
+        lv->readFromViews(sel, foc);
+        if (sel == before.selected && foc == before.focused) return;
+        lv->m_selected = sel;
+        lv->m_focused = foc;
+        auto stateOf = [](int row, int s, int f) {
+            return (row == s ? LVIS_SELECTED : 0u) | (row == f ? LVIS_FOCUSED : 0u);
+        };
+        // Rows that lose state first, then the rows that gain it.
+        QList<int> rows;
+        for (int r : {before.selected, before.focused, sel, foc})
+            if (r >= 0 && !rows.contains(r)) rows.append(r);
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            auto lost = [&](int r) {
+                return stateOf(r, sel, foc) < stateOf(r, before.selected, before.focused);
+            };
+            return lost(a) && !lost(b);
+        });
+        for (int r : rows) {
+            const unsigned o = stateOf(r, before.selected, before.focused);
+            const unsigned n = stateOf(r, sel, foc);
+            if (o != n && r < lv->itemCount()) emit lv->itemChanged(r, o, n);
+        }
+    }
+};
+
+namespace {
+
+template <class Base>
+class TrackedView : public Base {
+public:
+    explicit TrackedView(ListView* owner) : Base(owner), m_owner(owner) {}
+
+protected:
+    bool event(QEvent* e) override {
+        if (!isInputEvent(e->type())) return Base::event(e);
+        const QEvent::Type type = e->type();
+        auto before = ListViewInput::begin(m_owner);
+        const bool r = Base::event(e);
+        ListViewInput::end(m_owner, type, before);
+        return r;
+    }
+    bool viewportEvent(QEvent* e) override {
+        if (!isInputEvent(e->type())) return Base::viewportEvent(e);
+        const QEvent::Type type = e->type();
+        auto before = ListViewInput::begin(m_owner);
+        const bool r = Base::viewportEvent(e);
+        ListViewInput::end(m_owner, type, before);
+        return r;
+    }
+
+private:
+    ListView* m_owner;
+};
+
+}  // namespace
+
+ListView::ListView(QWidget* parent) : QWidget(parent) {
+    m_model = new QStandardItemModel(0, 0, this);
+    m_details = new TrackedView<QTreeView>(this);
+    m_icons = new TrackedView<QListView>(this);
+    m_details->setModel(m_model);
+    m_icons->setModel(m_model);
+    m_selection = new QItemSelectionModel(m_model, this);
+    auto* oldDetails = m_details->selectionModel();
+    auto* oldIcons = m_icons->selectionModel();
+    m_details->setSelectionModel(m_selection);
+    m_icons->setSelectionModel(m_selection);
+    delete oldDetails;
+    delete oldIcons;
+
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_details),
+                                 static_cast<QAbstractItemView*>(m_icons)}) {
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setDragEnabled(false);
+    }
+    m_details->setRootIsDecorated(false);
+    m_details->setItemsExpandable(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setAllColumnsShowFocus(true);
+    m_details->setItemDelegate(new GridLineDelegate(this, m_details));
+    m_details->header()->setStretchLastSection(false);
+    m_details->header()->setSectionsClickable(true);
+    m_details->header()->setSectionsMovable(false);
+    connect(m_details->header(), &QHeaderView::sectionClicked, this, &ListView::columnClick);
+
+    m_icons->setMovement(QListView::Static);
+    m_icons->setResizeMode(QListView::Adjust);
+    m_icons->setWrapping(true);
+    m_icons->setUniformItemSizes(false);
+
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_icons);
+    m_stack->addWidget(m_details);
+    setViewStyle(LVS_ICON);
+}
+
+ListView::~ListView() = default;
+
+QAbstractItemView* ListView::activeView() const {
+    if (m_style == LVS_REPORT) return m_details;
+    return m_icons;
+}
+
+void ListView::setViewStyle(int style) {
+    style &= 3;
+    const bool hadFocus = activeView()->hasFocus();
+    m_style = style;
+    switch (style) {
+        case LVS_ICON:
+            m_icons->setViewMode(QListView::IconMode);
+            m_icons->setFlow(QListView::LeftToRight);
+            m_icons->setIconSize(m_large.size.isValid() ? m_large.size : QSize(32, 32));
+            break;
+        case LVS_SMALLICON:
+            m_icons->setViewMode(QListView::ListMode);
+            m_icons->setFlow(QListView::LeftToRight);
+            m_icons->setIconSize(m_small.size);
+            break;
+        case LVS_LIST:
+            m_icons->setViewMode(QListView::ListMode);
+            m_icons->setFlow(QListView::TopToBottom);
+            m_icons->setIconSize(m_small.size);
+            break;
+        default:
+            break;
+    }
+    m_icons->setWrapping(true);
+    m_icons->setMovement(QListView::Static);
+    refreshIcons();
+    QAbstractItemView* v = activeView();
+    m_stack->setCurrentWidget(v);
+    setFocusProxy(v);
+    if (hadFocus) v->setFocus();
+}
+
+void ListView::setExtendedStyle(unsigned exStyle) {
+    m_exStyle = exStyle;
+    m_details->viewport()->update();
+}
+
+void ListView::setImageList(const ImageList& images, int which) {
+    if (which == LVSIL_NORMAL)
+        m_large = images;
+    else
+        m_small = images;
+    setViewStyle(m_style);
+}
+
+void ListView::setBkColor(const QColor& color) {
+    for (QWidget* w : {static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_icons)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, color);
+        w->setPalette(p);
+    }
+}
+
+void ListView::setTextColor(const QColor& color) {
+    for (QWidget* w : {static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_icons)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, color);
+        w->setPalette(p);
+    }
+}
+
+int ListView::insertColumn(int column, const QString& heading, int format, int width) {
+    if (column < 0) return -1;
+    column = qMin(column, m_model->columnCount());
+    m_model->insertColumn(column);
+    m_model->setHeaderData(column, Qt::Horizontal, heading);
+    const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
+                                : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft;
+    m_model->setHeaderData(column, Qt::Horizontal, int(align | Qt::AlignVCenter),
+                           Qt::TextAlignmentRole);
+    m_columnFormats.insert(column, format);
+    if (width >= 0) m_details->setColumnWidth(column, width);
+    for (int r = 0; r < m_model->rowCount(); ++r) applyItemLook(r);
+    syncToViews();
+    return column;
+}
+
+int ListView::columnCount() const { return m_model->columnCount(); }
+
+QString ListView::columnHeading(int column) const {
+    return m_model->headerData(column, Qt::Horizontal).toString();
+}
+
+int ListView::columnWidth(int column) const { return m_details->columnWidth(column); }
+
+void ListView::applyItemLook(int item) {
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        QStandardItem* it = m_model->item(item, c);
+        if (!it) {
+            it = new QStandardItem;
+            m_model->setItem(item, c, it);
+        }
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        const int format = m_columnFormats.value(c, LVCFMT_LEFT);
+        const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
+                                    : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                              : Qt::AlignLeft;
+        // The icon styles centre their labels themselves.
+        if (c > 0 || m_style == LVS_REPORT) it->setTextAlignment(align | Qt::AlignVCenter);
+    }
+}
+
+int ListView::insertItem(int item, const QString& text, int image) {
+    if (m_model->columnCount() == 0) {
+        m_model->setColumnCount(1);
+        m_columnFormats = {LVCFMT_LEFT};
+    }
+    item = qBound(0, item, m_model->rowCount());
+    QList<QStandardItem*> cells;
+    for (int c = 0; c < m_model->columnCount(); ++c) cells.append(new QStandardItem);
+    cells[0]->setText(text);
+    cells[0]->setData(image, kImageRole);
+    m_model->insertRow(item, cells);
+    applyItemLook(item);
+    if (m_selected >= item) ++m_selected;
+    if (m_focused >= item) ++m_focused;
+    refreshIcons();
+    syncToViews();
+    return item;
+}
+
+bool ListView::setItemText(int item, int subItem, const QString& text) {
+    QStandardItem* it = m_model->item(item, subItem);
+    if (!it) return false;
+    it->setText(text);
+    return true;
+}
+
+QString ListView::itemText(int item, int subItem) const {
+    QStandardItem* it = m_model->item(item, subItem);
+    return it ? it->text() : QString();
+}
+
+bool ListView::deleteItem(int item) {
+    if (item < 0 || item >= m_model->rowCount()) return false;
+    m_model->removeRow(item);
+    auto shift = [item](int& r) {
+        if (r == item)
+            r = -1;
+        else if (r > item)
+            --r;
+    };
+    shift(m_selected);
+    shift(m_focused);
+    // The views move the selection to a neighbour of a removed row; ours stays as it was.
+    syncToViews();
+    return true;
+}
+
+void ListView::deleteAllItems() {
+    m_model->removeRows(0, m_model->rowCount());
+    m_selected = m_focused = -1;
+    syncToViews();
+}
+
+int ListView::itemCount() const { return m_model->rowCount(); }
+
+bool ListView::setItemState(int item, unsigned state, unsigned mask) {
+    if (item < -1 || item >= m_model->rowCount()) return false;
+    auto apply = [&](int r) {
+        if (mask & LVIS_SELECTED) {
+            if (state & LVIS_SELECTED)
+                m_selected = r;
+            else if (m_selected == r)
+                m_selected = -1;
+        }
+        if (mask & LVIS_FOCUSED) {
+            if (state & LVIS_FOCUSED)
+                m_focused = r;
+            else if (m_focused == r)
+                m_focused = -1;
+        }
+    };
+    if (item == -1) {
+        // Single selection: setting a state on every item leaves it on the last one.
+        for (int r = 0; r < m_model->rowCount(); ++r) apply(r);
+    } else {
+        apply(item);
+    }
+    syncToViews();
+    return true;
+}
+
+unsigned ListView::itemState(int item, unsigned mask) const {
+    unsigned s = 0;
+    if (item >= 0 && item == m_selected) s |= LVIS_SELECTED;
+    if (item >= 0 && item == m_focused) s |= LVIS_FOCUSED;
+    return s & mask;
+}
+
+bool ListView::ensureVisible(int item, bool partialOk) {
+    const QModelIndex idx = m_model->index(item, 0);
+    if (!idx.isValid()) return false;
+    QAbstractItemView* v = activeView();
+    if (partialOk && v->visualRect(idx).intersects(v->viewport()->rect())) return true;
+    v->scrollTo(idx, QAbstractItemView::EnsureVisible);
+    return true;
+}
+
+void ListView::arrange(int code) {
+    if (m_style == LVS_ICON || m_style == LVS_SMALLICON)
+        m_icons->setFlow(code == LVA_ALIGNLEFT ? QListView::TopToBottom : QListView::LeftToRight);
+    m_icons->doItemsLayout();
+}
+
+void ListView::refreshIcons() {
+    const ImageList& images = m_style == LVS_ICON ? m_large : m_small;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QStandardItem* it = m_model->item(r, 0);
+        if (!it) continue;
+        const int image = it->data(kImageRole).toInt();
+        const QVariant v = it->data(kImageRole);
+        if (v.isValid() && image >= 0 && image < images.icons.size())
+            it->setIcon(images.icons.at(image));
+        else
+            it->setIcon(QIcon());
+        applyItemLook(r);
+    }
+}
+
+void ListView::readFromViews(int& selected, int& focused) const {
+    selected = -1;
+    const QModelIndexList rows = m_selection->selectedIndexes();
+    if (!rows.isEmpty()) selected = rows.first().row();
+    const QModelIndex cur = m_selection->currentIndex();
+    focused = cur.isValid() ? cur.row() : -1;
+}
+
+void ListView::syncToViews() {
+    const int cols = qMax(1, m_model->columnCount());
+    if (m_selected >= 0 && m_selected < m_model->rowCount()) {
+        m_selection->select(QItemSelection(m_model->index(m_selected, 0),
+                                           m_model->index(m_selected, cols - 1)),
+                            QItemSelectionModel::ClearAndSelect);
+    } else {
+        m_selected = -1;
+        m_selection->clearSelection();
+    }
+    if (m_focused >= 0 && m_focused < m_model->rowCount()) {
+        m_selection->setCurrentIndex(m_model->index(m_focused, 0), QItemSelectionModel::NoUpdate);
+    } else {
+        m_focused = -1;
+        m_selection->clearCurrentIndex();
+    }
+}
+
+}  // namespace mv::gui

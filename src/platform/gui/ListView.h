@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QAbstractItemView;
+class QItemSelectionModel;
+class QListView;
+class QStackedLayout;
+class QStandardItemModel;
+class QTreeView;
+
+namespace mv::gui {
+
+// View styles, in the values the views store (0 icons, 1 details, 2 small icons, 3 list).
+constexpr int LVS_ICON = 0;
+constexpr int LVS_REPORT = 1;
+constexpr int LVS_SMALLICON = 2;
+constexpr int LVS_LIST = 3;
+
+constexpr unsigned LVS_EX_GRIDLINES = 0x1;
+constexpr unsigned LVS_EX_FULLROWSELECT = 0x20;
+
+// Item state bits carried by itemChanged.
+constexpr unsigned LVIS_FOCUSED = 0x1;
+constexpr unsigned LVIS_SELECTED = 0x2;
+
+constexpr int LVCFMT_LEFT = 0;
+constexpr int LVCFMT_RIGHT = 1;
+constexpr int LVCFMT_CENTER = 2;
+
+constexpr int LVA_DEFAULT = 0;
+constexpr int LVA_ALIGNLEFT = 1;
+constexpr int LVA_ALIGNTOP = 2;
+
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
+
+struct ImageList {
+    QSize size{16, 16};
+    QList<QIcon> icons;
+    int add(const QIcon& icon) {
+        icons.append(icon);
+        return int(icons.size()) - 1;
+    }
+};
+
+// A single-selection list with the four view styles over one set of items.
+// State changes made by the user (mouse, keyboard) are reported through itemChanged, one
+// signal per row whose state bits changed; changes made through this class are silent.
+class ListView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+
+    void setViewStyle(int style);  // the two low bits count
+    int viewStyle() const { return m_style; }
+    void setExtendedStyle(unsigned exStyle);
+    unsigned extendedStyle() const { return m_exStyle; }
+    void setImageList(const ImageList& images, int which);
+    void setBkColor(const QColor& color);
+    void setTextColor(const QColor& color);
+
+    // Returns the index of the new column, -1 when it could not be added.
+    int insertColumn(int column, const QString& heading, int format = LVCFMT_LEFT,
+                     int width = -1);
+    int columnCount() const;
+    QString columnHeading(int column) const;
+    int columnWidth(int column) const;
+
+    // Returns the index of the new item (clamped to the item count).
+    int insertItem(int item, const QString& text, int image = -1);
+    bool setItemText(int item, int subItem, const QString& text);
+    QString itemText(int item, int subItem) const;
+    bool deleteItem(int item);
+    void deleteAllItems();
+    int itemCount() const;
+
+    // item -1 applies to every item. Only the focused and selected bits are kept.
+    bool setItemState(int item, unsigned state, unsigned mask);
+    unsigned itemState(int item, unsigned mask) const;
+    // -1 when nothing is selected.
+    int firstSelectedItem() const { return m_selected; }
+    // Scrolls the item into view; with partialOk a partly visible item does not move.
+    bool ensureVisible(int item, bool partialOk);
+    void arrange(int code);
+
+    // The widget that shows the current style (a tree for details, a list otherwise).
+    QAbstractItemView* activeView() const;
+
+signals:
+    void itemChanged(int item, unsigned oldState, unsigned newState);
+    void columnClick(int column);
+
+private:
+    friend class ListViewInput;
+
+    void syncToViews();
+    void readFromViews(int& selected, int& focused) const;
+    void refreshIcons();
+    void applyItemLook(int item);
+
+    QStandardItemModel* m_model = nullptr;
+    QItemSelectionModel* m_selection = nullptr;
+    QTreeView* m_details = nullptr;
+    QListView* m_icons = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    ImageList m_large;
+    ImageList m_small;
+    QList<int> m_columnFormats;
+    int m_style = LVS_ICON;
+    unsigned m_exStyle = 0;
+    int m_selected = -1;
+    int m_focused = -1;
+    int m_inputDepth = 0;
+};
+
+}  // namespace mv::gui
