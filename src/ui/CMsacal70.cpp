@@ -1,0 +1,134 @@
+#include "ui/CMsacal70.h"
+
+#include <QTableView>
+#include <QTextCharFormat>
+#include <QToolButton>
+
+namespace {
+
+QColor fromColorRef(long c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QDate clampedDate(int year, int month, int day) {
+    const int last = QDate(year, month, 1).daysInMonth();
+    return QDate(year, month, qBound(1, day, last));
+}
+
+}  // namespace
+
+CMsacal70::CMsacal70(QWidget* parent) : QCalendarWidget(parent) {
+    setGridVisible(true);
+    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_shownYear = yearShown();
+    m_shownMonth = monthShown();
+    connect(this, &QCalendarWidget::currentPageChanged, this, &CMsacal70::onPageChanged);
+    connect(this, &QCalendarWidget::clicked, this, [this](QDate) { emit click(); });
+}
+
+void CMsacal70::SetBackColor(long color) {
+    if (auto* view = findChild<QTableView*>("qt_calendar_calendarview")) {
+        QPalette p = view->palette();
+        p.setColor(QPalette::Base, fromColorRef(color));
+        p.setColor(QPalette::Window, fromColorRef(color));
+        view->setPalette(p);
+    }
+}
+
+void CMsacal70::SetDayFontColor(long color) {
+    QTextCharFormat f = headerTextFormat();
+    f.setForeground(fromColorRef(color));
+    setHeaderTextFormat(f);
+}
+
+void CMsacal70::SetGridFontColor(long color) {
+    for (int d = Qt::Monday; d <= Qt::Sunday; ++d) {
+        QTextCharFormat f = weekdayTextFormat(Qt::DayOfWeek(d));
+        f.setForeground(fromColorRef(color));
+        setWeekdayTextFormat(Qt::DayOfWeek(d), f);
+    }
+}
+
+void CMsacal70::SetGridLineColor(long color) {
+    if (auto* view = findChild<QTableView*>("qt_calendar_calendarview")) {
+        // The table draws its grid in the palette's mid colour unless the style says otherwise.
+        QPalette p = view->palette();
+        p.setColor(QPalette::Mid, fromColorRef(color));
+        view->setPalette(p);
+    }
+}
+
+void CMsacal70::SetTitleFontColor(long color) {
+    if (auto* bar = findChild<QWidget*>("qt_calendar_navigationbar")) {
+        QPalette p = bar->palette();
+        p.setColor(QPalette::ButtonText, fromColorRef(color));
+        p.setColor(QPalette::WindowText, fromColorRef(color));
+        p.setColor(QPalette::Text, fromColorRef(color));
+        bar->setPalette(p);
+        for (auto* b : bar->findChildren<QToolButton*>()) b->setPalette(p);
+    }
+}
+
+short CMsacal70::GetDay() const {
+    const QDate d = selectedDate();
+    if (d.year() != yearShown() || d.month() != monthShown()) return 0;
+    return short(d.day());
+}
+
+short CMsacal70::GetMonth() const { return short(monthShown()); }
+
+short CMsacal70::GetYear() const { return short(yearShown()); }
+
+void CMsacal70::SetDay(short day) {
+    if (day < 1) return;
+    // The day lies in the shown month, so the page stays and no event fires.
+    QSignalBlocker block(this);
+    setSelectedDate(clampedDate(yearShown(), monthShown(), day));
+}
+
+void CMsacal70::SetMonth(short month) {
+    if (month < 1 || month > 12) return;
+    const QDate sel = selectedDate();
+    const int year = yearShown();
+    if (GetDay() > 0)
+        moveTo(clampedDate(year, month, sel.day()), year, month);
+    else
+        moveTo(sel, year, month);
+}
+
+void CMsacal70::SetYear(short year) {
+    const QDate probe(year, monthShown(), 1);
+    if (!probe.isValid() || probe < minimumDate() || probe > maximumDate()) return;
+    const QDate sel = selectedDate();
+    moveTo(clampedDate(year, sel.month(), sel.day()), year, monthShown());
+}
+
+void CMsacal70::Today() {
+    const QDate t = QDate::currentDate();
+    moveTo(t, t.year(), t.month());
+}
+
+void CMsacal70::moveTo(QDate selected, int year, int month) {
+    const int oldYear = m_shownYear, oldMonth = m_shownMonth;
+    {
+        // Selecting may page on its own; the events follow the net change only.
+        QSignalBlocker block(this);
+        setSelectedDate(selected);
+        setCurrentPage(year, month);
+    }
+    m_shownYear = yearShown();
+    m_shownMonth = monthShown();
+    firePageEvents(oldYear, oldMonth);
+}
+
+void CMsacal70::onPageChanged(int year, int month) {
+    const int oldYear = m_shownYear, oldMonth = m_shownMonth;
+    m_shownYear = year;
+    m_shownMonth = month;
+    firePageEvents(oldYear, oldMonth);
+}
+
+void CMsacal70::firePageEvents(int oldYear, int oldMonth) {
+    const bool monthChanged = m_shownMonth != oldMonth;
+    const bool yearChanged = m_shownYear != oldYear;
+    if (monthChanged) emit event3();
+    if (yearChanged) emit event4();
+}
