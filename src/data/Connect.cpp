@@ -1,0 +1,4 @@
+#include "data/Connect.h"
+
+QString ConnectString;
+QString UserConnectString;

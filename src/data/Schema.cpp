@@ -1,0 +1,163 @@
+#include "data/Schema.h"
+
+#include "platform/db/Database.h"
+
+namespace mv::data {
+
+namespace {
+
+ColumnDef L(const char* n) { return {QString::fromLatin1(n), ColType::Long, 0}; }
+ColumnDef D(const char* n) { return {QString::fromLatin1(n), ColType::DateTime, 0}; }
+ColumnDef T(const char* n, int w = kTextWidth) { return {QString::fromLatin1(n), ColType::Text, w}; }
+ColumnDef M(const char* n, int w) { return {QString::fromLatin1(n), ColType::LongText, w}; }
+
+std::vector<TableDef> build() {
+    std::vector<TableDef> t;
+    t.push_back({QStringLiteral("AB"),
+                 {L("cID"), T("NameF"), T("NameM"), T("NameL"), T("Adr1"), T("Adr2"), T("Adr3"),
+                  T("City"), L("stateID"), T("Zip"), L("countryID"), T("Company"), T("Title"),
+                  T("PWExt"), T("EMAIL"), T("Login"), T("Password"), T("URL"),
+                  M("Notes", kNotesWidth), T("FTP"), T("HAC"), T("PH"), T("WAC"), T("PW"),
+                  T("MAC"), T("PM"), T("PAC"), T("PP"), T("OAC"), T("PO"), T("FH"), T("FW"),
+                  T("FO"), T("AcctNbr"), T("IdNumber")}});
+    TableDef appt{QStringLiteral("Appt"), {L("cID"), D("date")}};
+    for (int k = 0; k < kApptSlots; ++k)
+        appt.columns.push_back({ApptSlotColumn(k), ColType::Text, kTextWidth});
+    t.push_back(std::move(appt));
+    auto journal = [](const char* name) {
+        return TableDef{QString::fromLatin1(name),
+                        {L("cID"), D("date"), T("title"), M("memo", kMemoWidth)}};
+    };
+    t.push_back(journal("NotePad"));
+    t.push_back({QStringLiteral("Calls"),
+                 {L("cID"), L("ownerID"), D("callDate"), T("title"), M("callNote", kMemoWidth)}});
+    t.push_back(journal("Diary"));
+    t.push_back(journal("Todo"));
+    t.push_back({QStringLiteral("Counters"), {L("index"), T("name"), L("value")}});
+    t.push_back({QStringLiteral("Countries"),
+                 {L("countryID"), T("cAbbreviation"), T("cName"), L("cNumber")}});
+    t.push_back({QStringLiteral("States"), {L("stateID"), T("sName"), T("sCode")}});
+    t.push_back({QStringLiteral("Security"), {L("id"), T("name"), T("password")}});
+    TableDef colors{QStringLiteral("Colors"), {}};
+    for (const char* c :
+         {"cID", "DlgBgID", "DlgBgR", "DlgBgG", "DlgBgB", "DlgTxtR", "DlgTxtG", "DlgTxtB",
+          "EditBgR", "EditBgG", "EditBgB", "EditTxtR", "EditTxtG", "EditTxtB", "StaticBgR",
+          "StaticBgG", "StaticBgB", "StaticTxtR", "StaticTxtG", "StaticTxtB", "CalBack",
+          "CalDayFont", "CalGridFont", "CalGridLine", "CalTitleFont"})
+        colors.columns.push_back(L(c));
+    t.push_back(std::move(colors));
+    TableDef fonts{QStringLiteral("Fonts"), {}};
+    for (const char* c : {"cID", "Height", "Width", "Escapement", "Orientation", "Weight",
+                          "Italic", "ULine", "SOut", "CharSet", "OutPrecision", "ClipPrecision",
+                          "Quality", "PitchFamily"})
+        fonts.columns.push_back(L(c));
+    fonts.columns.push_back(T("Face"));
+    t.push_back(std::move(fonts));
+    t.push_back({QStringLiteral("Primary"), {L("primaryID"), L("dialogID"), T("nName")}});
+    t.push_back({QStringLiteral("Secondary"),
+                 {L("primaryID"), L("secondaryID"), L("dialogID"), T("vName")}});
+    t.push_back({QStringLiteral("Primary_Relation"),
+                 {L("ownerID"), L("primaryID"), L("dialogID")}});
+    t.push_back({QStringLiteral("Secondary_Relation"),
+                 {L("ownerID"), L("primaryID"), L("secondaryID"), L("dialogID")}});
+    return t;
+}
+
+QString declaredType(ColType t) {
+    return (t == ColType::Long) ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+}
+
+// Lookup indexes: the columns that filters and deletes select on.
+const char* const kIndexes[][2] = {
+    {"AB", "cID"},
+    {"Appt", "cID"},
+    {"Appt", "date"},
+    {"NotePad", "cID"},
+    {"Calls", "cID"},
+    {"Calls", "ownerID"},
+    {"Diary", "cID"},
+    {"Todo", "cID"},
+    {"Primary_Relation", "ownerID"},
+    {"Primary_Relation", "primaryID"},
+    {"Secondary_Relation", "ownerID"},
+    {"Secondary_Relation", "primaryID"},
+};
+
+}  // namespace
+
+const std::vector<TableDef>& Tables() {
+    static const std::vector<TableDef> tables = build();
+    return tables;
+}
+
+const TableDef* FindTable(const QString& name) {
+    for (const TableDef& t : Tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;
+    return nullptr;
+}
+
+QString ApptSlotColumn(int k) {
+    if (k < 0 || k >= kApptSlots) return {};
+    return QString::asprintf("%s%02d%s", k < 24 ? "am" : "pm", k / 2, (k % 2) ? "30" : "00");
+}
+
+QString CreateTableSql(const TableDef& t) {
+    QStringList cols;
+    for (const ColumnDef& c : t.columns) {
+        QString def = u'[' + c.name + QStringLiteral("] ") + declaredType(c.type);
+        if (c.type == ColType::Text || c.type == ColType::LongText) {
+            // The width is a byte count; the check makes every writer keep to it, so a
+            // too-long text is refused rather than stored or cut.
+            def += QStringLiteral(" COLLATE NOCASE CONSTRAINT [%1_width] CHECK "
+                                  "(length(CAST([%1] AS BLOB)) <= %2)")
+                       .arg(c.name)
+                       .arg(c.width);
+        }
+        cols << def;
+    }
+    return QStringLiteral("CREATE TABLE [%1] (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
+}
+
+void CreateSchema(mv::db::Database& db) {
+    db.Transaction([&] {
+        for (const TableDef& t : Tables()) db.Execute(CreateTableSql(t));
+        for (const auto& ix : kIndexes) {
+            db.Execute(QStringLiteral("CREATE INDEX [ix_%1_%2] ON [%1] ([%2])")
+                           .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
+        }
+    });
+}
+
+QStringList CheckSchema(mv::db::Database& db) {
+    QStringList problems;
+    const auto rows = db.QueryRows(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+        "ORDER BY name"));
+    QStringList present;
+    for (const auto& r : rows) present << r.value(0).toString();
+    for (const QString& name : present)
+        if (!FindTable(name)) problems << QStringLiteral("unexpected table %1").arg(name);
+    for (const TableDef& t : Tables()) {
+        if (!present.contains(t.name)) {
+            problems << QStringLiteral("missing table %1").arg(t.name);
+            continue;
+        }
+        const auto info = db.QueryRows(QStringLiteral("PRAGMA table_info([%1])").arg(t.name));
+        // table_info: cid, name, type, notnull, dflt_value, pk
+        QStringList have, want;
+        for (const auto& r : info)
+            have << r.value(1).toString() + u' ' + r.value(2).toString().toUpper();
+        for (const ColumnDef& c : t.columns) want << c.name + u' ' + declaredType(c.type);
+        if (have != want) {
+            problems << QStringLiteral("table %1 has columns (%2), expected (%3)")
+                            .arg(t.name, have.join(QStringLiteral(", ")),
+                                 want.join(QStringLiteral(", ")));
+        }
+        for (const auto& r : info)
+            if (r.value(5).toInt() != 0)
+                problems << QStringLiteral("table %1 declares a key").arg(t.name);
+    }
+    return problems;
+}
+
+}  // namespace mv::data

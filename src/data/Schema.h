@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace mv::db {
+class Database;
+}
+
+namespace mv::data {
+
+enum class ColType { Long, DateTime, Text, LongText };
+
+struct ColumnDef {
+    QString name;
+    ColType type;
+    int width;  // bytes, for text columns; 0 otherwise
+};
+
+struct TableDef {
+    QString name;
+    std::vector<ColumnDef> columns;
+};
+
+// Widths of the text columns.
+inline constexpr int kTextWidth = 255;
+inline constexpr int kNotesWidth = 65535;
+inline constexpr int kMemoWidth = 10240000;
+inline constexpr int kApptSlots = 48;
+
+// The sixteen tables of the database file, each with its columns in file order.
+const std::vector<TableDef>& Tables();
+const TableDef* FindTable(const QString& name);
+
+// Column name of half-hour slot k (0..47) of table Appt: "am0000" ... "am1130", "pm1200" ...
+// "pm2330". Empty for k outside 0..47.
+QString ApptSlotColumn(int k);
+
+// CREATE TABLE statement of one table (SQLite's own dialect, not Access).
+QString CreateTableSql(const TableDef& t);
+
+// Creates every table (and the lookup indexes) in an empty database. Throws DbError.
+void CreateSchema(mv::db::Database& db);
+
+// Checks that the open database holds exactly these tables with exactly these columns in this
+// order. Returns an empty list when it does; otherwise one line per difference.
+QStringList CheckSchema(mv::db::Database& db);
+
+}  // namespace mv::data
