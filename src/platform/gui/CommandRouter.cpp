@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QtDebug>
 
@@ -165,7 +166,15 @@ QAction* CommandRouter::action(int id)
     auto* a = new QAction(this);
     a->setObjectName(QString::number(id));
     a->setData(id);
-    connect(a, &QAction::triggered, this, [this, id] { execute(id); });
+    connect(a, &QAction::triggered, this, [this, a, id](bool checked) {
+        // Qt flips a checkable action before it reports the trigger; the check mark belongs to
+        // the handler (it reads the previous state), so undo the flip first.
+        if (a->isCheckable()) {
+            const QSignalBlocker block(a);
+            a->setChecked(!checked);
+        }
+        execute(id);
+    });
     m_actions.insert(id, a);
     a->setEnabled(isEnabled(id));
     return a;

@@ -213,6 +213,14 @@ void TestGuiCore::actionsFollowRules()
     adding = false;
     a->trigger();
     QCOMPARE(frame.ran, QList<int>{33065});
+
+    // A checkable command's mark is the handler's to set, not Qt's to flip.
+    QAction* bar59392 = r.findAction(59392);
+    bar59392->trigger();
+    QVERIFY(!bar59392->isChecked());
+    frame.on(59392, [&] { bar59392->setChecked(!bar59392->isChecked()); });
+    bar59392->trigger();
+    QVERIFY(bar59392->isChecked());
 }
 
 void TestGuiCore::postedCommandCheckedOnDelivery()
