@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -59,15 +60,15 @@ private:
 class ListViewInput {
 public:
     struct Before {
-        int selected;
-        int focused;
+        int viewSelected;
+        int viewCurrent;
     };
     static Before begin(ListView* lv) {
-        ++lv->m_inputDepth;
-        return {lv->m_selected, lv->m_focused};
+        Before b{};
+        lv->readFromViews(b.viewSelected, b.viewCurrent);
+        return b;
     }
     static void end(ListView* lv, QEvent::Type type, Before before) {
-        --lv->m_inputDepth;
         if (type == QEvent::FocusIn) {
             // Gaining the focus does not make a row focused; only a click or a key does.
             lv->syncToViews();
@@ -75,7 +76,8 @@ public:
         }
         int sel = -1, foc = -1;
         lv->readFromViews(sel, foc);
-        if (sel == before.selected && foc == before.focused) return;
+        if (sel == before.viewSelected && foc == before.viewCurrent) return;
+        const int oldSel = lv->m_selected, oldFoc = lv->m_focused;
         lv->m_selected = sel;
         lv->m_focused = foc;
         auto stateOf = [](int row, int s, int f) {
@@ -83,18 +85,17 @@ public:
         };
         // Rows that lose state first, then the rows that gain it.
         QList<int> rows;
-        for (int r : {before.selected, before.focused, sel, foc})
+        for (int r : {oldSel, oldFoc, sel, foc})
             if (r >= 0 && !rows.contains(r)) rows.append(r);
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            auto lost = [&](int r) {
-                return stateOf(r, sel, foc) < stateOf(r, before.selected, before.focused);
-            };
-            return lost(a) && !lost(b);
-        });
+        auto lost = [&](int r) { return stateOf(r, sel, foc) < stateOf(r, oldSel, oldFoc); };
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return lost(a) && !lost(b); });
+        QPointer<ListView> alive(lv);
         for (int r : rows) {
-            const unsigned o = stateOf(r, before.selected, before.focused);
+            const unsigned o = stateOf(r, oldSel, oldFoc);
             const unsigned n = stateOf(r, sel, foc);
-            if (o != n && r < lv->itemCount()) emit lv->itemChanged(r, o, n);
+            if (!alive || r >= lv->itemCount()) return;
+            if (o != n) emit lv->itemChanged(r, o, n);
         }
     }
 };
@@ -342,10 +343,14 @@ bool ListView::setItemState(int item, unsigned state, unsigned mask) {
     if (item < -1 || item >= m_model->rowCount()) return false;
     auto apply = [&](int r) {
         if (mask & LVIS_SELECTED) {
-            if (state & LVIS_SELECTED)
+            if (state & LVIS_SELECTED) {
                 m_selected = r;
-            else if (m_selected == r)
+                // One active row: a row chosen by code takes the focus mark away from the
+                // others, so that the user's next click on any other row reads 0 -> 3.
+                if (!(mask & state & LVIS_FOCUSED)) m_focused = -1;
+            } else if (m_selected == r) {
                 m_selected = -1;
+            }
         }
         if (mask & LVIS_FOCUSED) {
             if (state & LVIS_FOCUSED)
@@ -419,12 +424,13 @@ void ListView::syncToViews() {
         m_selected = -1;
         m_selection->clearSelection();
     }
-    if (m_focused >= 0 && m_focused < m_model->rowCount()) {
-        m_selection->setCurrentIndex(m_model->index(m_focused, 0), QItemSelectionModel::NoUpdate);
-    } else {
-        m_focused = -1;
+    if (m_focused < 0 || m_focused >= m_model->rowCount()) m_focused = -1;
+    // Without a focused row the keyboard still starts from the selected one.
+    const int anchor = m_focused >= 0 ? m_focused : m_selected;
+    if (anchor >= 0)
+        m_selection->setCurrentIndex(m_model->index(anchor, 0), QItemSelectionModel::NoUpdate);
+    else
         m_selection->clearCurrentIndex();
-    }
 }
 
 }  // namespace mv::gui

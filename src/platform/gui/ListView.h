@@ -116,7 +116,6 @@ private:
     unsigned m_exStyle = 0;
     int m_selected = -1;
     int m_focused = -1;
-    int m_inputDepth = 0;
 };
 
 }  // namespace mv::gui

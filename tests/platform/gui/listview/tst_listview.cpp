@@ -1,0 +1,229 @@
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include "platform/gui/ListView.h"
+
+using namespace mv::gui;
+
+struct Change {
+    int item;
+    unsigned oldState;
+    unsigned newState;
+    bool operator==(const Change& o) const {
+        return item == o.item && oldState == o.oldState && newState == o.newState;
+    }
+};
+Q_DECLARE_METATYPE(Change)
+
+namespace QTest {
+template <>
+char* toString(const Change& c) {
+    return qstrdup(QByteArray("(%1: %2 -> %3)")
+                       .replace("%1", QByteArray::number(c.item))
+                       .replace("%2", QByteArray::number(c.oldState))
+                       .replace("%3", QByteArray::number(c.newState))
+                       .constData());
+}
+}  // namespace QTest
+
+class TstListView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ListView> lv;
+    QList<Change> changes;
+
+    void makeList(int style) {
+        lv = std::make_unique<ListView>();
+        lv->resize(500, 300);
+        lv->insertColumn(0, "Subject", LVCFMT_LEFT, 200);
+        lv->insertColumn(1, "ID", LVCFMT_LEFT, 50);
+        ImageList large{QSize(32, 32), {}};
+        ImageList small{QSize(16, 16), {}};
+        QPixmap pm(32, 32);
+        pm.fill(Qt::blue);
+        large.add(QIcon(pm));
+        small.add(QIcon(pm.scaled(16, 16)));
+        lv->setImageList(large, LVSIL_NORMAL);
+        lv->setImageList(small, LVSIL_SMALL);
+        for (int i = 0; i < 5; ++i) {
+            lv->insertItem(i, QString("row %1").arg(i), 0);
+            lv->setItemText(i, 1, QString::number(100 + i));
+        }
+        lv->setViewStyle(style);
+        lv->arrange(LVA_ALIGNLEFT);
+        lv->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lv.get()));
+        changes.clear();
+        connect(lv.get(), &ListView::itemChanged, this,
+                [this](int i, unsigned o, unsigned n) { changes.append({i, o, n}); });
+    }
+
+    void clickRow(int row) {
+        QAbstractItemView* v = lv->activeView();
+        const QRect r = v->visualRect(v->model()->index(row, 0));
+        QVERIFY2(r.isValid(), "row not laid out");
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    static int loads(const QList<Change>& cs) {
+        int n = 0;
+        for (const Change& c : cs) n += c.oldState == 0 && c.newState == 3;
+        return n;
+    }
+
+private slots:
+    void styles_data() {
+        QTest::addColumn<int>("style");
+        QTest::newRow("icons") << LVS_ICON;
+        QTest::newRow("details") << LVS_REPORT;
+        QTest::newRow("small icons") << LVS_SMALLICON;
+        QTest::newRow("list") << LVS_LIST;
+    }
+
+    void userClickNotifiesOnce_data() { styles_data(); }
+    void userClickNotifiesOnce() {
+        QFETCH(int, style);
+        makeList(style);
+        clickRow(2);
+        QCOMPARE(changes, (QList<Change>{{2, 0, 3}}));
+        QCOMPARE(lv->firstSelectedItem(), 2);
+
+        changes.clear();
+        clickRow(4);
+        QCOMPARE(changes, (QList<Change>{{2, 3, 0}, {4, 0, 3}}));
+
+        changes.clear();
+        clickRow(4);  // the same row again changes nothing
+        QVERIFY(changes.isEmpty());
+    }
+
+    void arrowKeyNotifiesOnce() {
+        makeList(LVS_REPORT);
+        clickRow(1);
+        changes.clear();
+        QTest::keyClick(lv->activeView(), Qt::Key_Down);
+        QCOMPARE(changes, (QList<Change>{{1, 3, 0}, {2, 0, 3}}));
+        changes.clear();
+        QTest::keyClick(lv->activeView(), Qt::Key_Up);
+        QCOMPARE(loads(changes), 1);
+        QCOMPARE(lv->firstSelectedItem(), 1);
+    }
+
+    void codeSelectionIsSilent() {
+        makeList(LVS_REPORT);
+        clickRow(1);
+        changes.clear();
+
+        // The views' own selection: selected, every low state bit in the mask.
+        QVERIFY(lv->setItemState(3, LVIS_SELECTED, 0xFF));
+        lv->ensureVisible(3, false);
+        QVERIFY(changes.isEmpty());
+        QCOMPARE(lv->firstSelectedItem(), 3);
+        QCOMPARE(lv->itemState(3, 0xFF), LVIS_SELECTED);
+        QCOMPARE(lv->itemState(1, 0xFF), 0u);
+
+        // The row clicked before the code selection loads again when clicked.
+        clickRow(1);
+        QCOMPARE(loads(changes), 1);
+        QCOMPARE(changes.last(), (Change{1, 0, 3}));
+
+        // The keyboard goes on from a row selected by code.
+        QVERIFY(lv->setItemState(3, LVIS_SELECTED, 0xFF));
+        changes.clear();
+        QTest::keyClick(lv->activeView(), Qt::Key_Down);
+        QCOMPARE(changes, (QList<Change>{{3, 2, 0}, {4, 0, 3}}));
+    }
+
+    void focusInDoesNotFocusARow() {
+        makeList(LVS_REPORT);
+        QWidget other;
+        other.show();
+        lv->activeView()->setFocus(Qt::TabFocusReason);
+        QVERIFY(changes.isEmpty());
+        QCOMPARE(lv->itemState(0, 0xFF), 0u);
+        clickRow(0);
+        QCOMPARE(changes, (QList<Change>{{0, 0, 3}}));
+    }
+
+    void deletingAndReinsertingKeepsStates() {
+        makeList(LVS_REPORT);
+        clickRow(2);
+        changes.clear();
+        // A saved row is deleted and inserted again at its index, then selected by code.
+        QVERIFY(lv->deleteItem(2));
+        QCOMPARE(lv->firstSelectedItem(), -1);
+        QCOMPARE(lv->itemCount(), 4);
+        QCOMPARE(lv->insertItem(2, "row 2 saved", 0), 2);
+        lv->setItemText(2, 1, "102");
+        lv->setItemState(2, LVIS_SELECTED, 0xFF);
+        QVERIFY(changes.isEmpty());
+        QCOMPARE(lv->itemText(2, 0), QString("row 2 saved"));
+        QCOMPARE(lv->itemText(3, 0), QString("row 3"));
+        QCOMPARE(lv->firstSelectedItem(), 2);
+
+        // A selection below an inserted row moves with its row.
+        lv->insertItem(0, "new first", 0);
+        QCOMPARE(lv->firstSelectedItem(), 3);
+        QCOMPARE(lv->itemText(3, 0), QString("row 2 saved"));
+
+        lv->deleteAllItems();
+        QCOMPARE(lv->itemCount(), 0);
+        QCOMPARE(lv->firstSelectedItem(), -1);
+        QVERIFY(changes.isEmpty());
+    }
+
+    void styleSwitchKeepsItems() {
+        makeList(LVS_REPORT);
+        clickRow(3);
+        for (int style : {LVS_SMALLICON, LVS_ICON, LVS_LIST, LVS_REPORT}) {
+            lv->setViewStyle(style);
+            lv->arrange(LVA_ALIGNLEFT);
+            QCOMPARE(lv->viewStyle(), style);
+            QCOMPARE(lv->itemCount(), 5);
+            QCOMPARE(lv->itemText(4, 1), QString("104"));
+            QCOMPARE(lv->firstSelectedItem(), 3);
+            QVERIFY(lv->activeView()->isVisible());
+        }
+        QCOMPARE(lv->viewStyle(), LVS_REPORT);
+        lv->setViewStyle(4 + LVS_SMALLICON);  // only the two low bits count
+        QCOMPARE(lv->viewStyle(), LVS_SMALLICON);
+        changes.clear();
+        clickRow(0);
+        QCOMPARE(loads(changes), 1);
+    }
+
+    void columns() {
+        makeList(LVS_REPORT);
+        QCOMPARE(lv->columnCount(), 2);
+        QCOMPARE(lv->columnHeading(0), QString("Subject"));
+        QCOMPARE(lv->columnWidth(0), 200);
+        QCOMPARE(lv->columnWidth(1), 50);
+
+        QSignalSpy clicks(lv.get(), &ListView::columnClick);
+        auto* tree = qobject_cast<QTreeView*>(lv->activeView());
+        QVERIFY(tree);
+        QHeaderView* header = tree->header();
+        const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.first().first().toInt(), 1);
+        QVERIFY(changes.isEmpty());
+    }
+
+    void ensureVisibleScrolls() {
+        makeList(LVS_REPORT);
+        for (int i = 5; i < 200; ++i) lv->insertItem(i, QString("row %1").arg(i), 0);
+        QAbstractItemView* v = lv->activeView();
+        const QModelIndex last = v->model()->index(199, 0);
+        QVERIFY(!v->visualRect(last).intersects(v->viewport()->rect()));
+        QVERIFY(lv->ensureVisible(199, true));
+        QVERIFY(v->visualRect(last).intersects(v->viewport()->rect()));
+        QVERIFY(!lv->ensureVisible(200, true));
+    }
+};
+
+QTEST_MAIN(TstListView)
+#include "tst_listview.moc"
