@@ -3,12 +3,16 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "platform/db/Dialect.h"
 
 namespace mv::db {
 
 namespace {
+
+constexpr int kBatch = 64;
+constexpr qint64 kBatchBytes = 8 * 1024 * 1024;
 
 // 'YYYY-MM-DD HH:MM:SS' (or just the date) without going through the slow generic parser.
 QDateTime parseStoredDateTime(const char* p, int n) {
@@ -136,8 +140,10 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
 
     buildKeyset();  // throws before the set counts as open
 
-    const QByteArray read = (QStringLiteral("SELECT ") + m_columnList + QStringLiteral(" FROM [") +
-                             m_table + QStringLiteral("] WHERE rowid = ?"))
+    QString marks = QStringLiteral("?");
+    for (int i = 1; i < kBatch; ++i) marks += QStringLiteral(",?");
+    const QByteArray read = (QStringLiteral("SELECT rowid, ") + m_columnList + QStringLiteral(" FROM [") +
+                             m_table + QStringLiteral("] WHERE rowid IN (") + marks + u')')
                                 .toUtf8();
     int rc = sqlite3_prepare_v3(m_db->Handle(), read.constData(), int(read.size()),
                                 SQLITE_PREPARE_PERSISTENT, &m_readStmt, nullptr);
@@ -182,9 +188,16 @@ void RecordSet::buildKeyset() {
     sqlite3_finalize(st);
     m_keys = std::move(keys);
     m_deleted.assign(m_keys.size(), 0);
+    m_deletedCount = 0;
+    m_batchStamp = -1;
+    m_batchState.clear();
+    m_batchRows.clear();
 }
 
 void RecordSet::closeStatements() {
+    m_batchStamp = -1;
+    m_batchState.clear();
+    m_batchRows.clear();
     if (m_readStmt) {
         sqlite3_finalize(m_readStmt);
         m_readStmt = nullptr;
@@ -220,11 +233,13 @@ bool RecordSet::Requery() {
     dropPending();
     std::vector<qint64> oldKeys = m_keys;
     std::vector<char> oldDeleted = m_deleted;
+    const long oldDeletedCount = m_deletedCount;
     try {
         buildKeyset();
     } catch (const DbError& e) {
         m_keys = std::move(oldKeys);
         m_deleted = std::move(oldDeleted);
+        m_deletedCount = oldDeletedCount;
         m_lastError = e.text();
         return false;
     }
@@ -242,48 +257,114 @@ bool RecordSet::IsDeleted() const {
     return !IsBOF() && !IsEOF() && m_deleted[size_t(m_pos)];
 }
 
-bool RecordSet::loadCurrent() {
+bool RecordSet::fillBatch(int direction) {
+    const long n = long(m_keys.size());
+    long start = direction > 0 ? m_pos : std::max(0L, m_pos - kBatch + 1);
+    const long end = std::min(n, start + kBatch);
+    m_batchStart = start;
+    m_batchState.assign(size_t(end - start), 0);
+    // The row buffers are kept from batch to batch; only their cells are overwritten.
+    if (m_batchRows.size() < size_t(end - start)) m_batchRows.resize(size_t(end - start));
+    m_batchStamp = sqlite3_total_changes64(m_db->Handle());
     sqlite3_reset(m_readStmt);
-    sqlite3_bind_int64(m_readStmt, 1, m_keys[size_t(m_pos)]);
-    const int rc = sqlite3_step(m_readStmt);
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(m_readStmt);
-        if (rc != SQLITE_DONE) throw DbError(m_db->LastDriverText(), rc);
-        return false;
+    for (int i = 0; i < kBatch; ++i) {
+        if (start + i < end)
+            sqlite3_bind_int64(m_readStmt, i + 1, m_keys[size_t(start + i)]);
+        else
+            sqlite3_bind_null(m_readStmt, i + 1);
     }
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        const Field& f = m_fields[i];
-        const int col = int(i);
-        const bool null = sqlite3_column_type(m_readStmt, col) == SQLITE_NULL;
-        switch (f.type) {
-            case FieldType::Long:
-                *static_cast<qint32*>(f.member) =
-                    null ? 0 : static_cast<qint32>(sqlite3_column_int64(m_readStmt, col));
-                break;
-            case FieldType::DateTime: {
-                auto* dt = static_cast<QDateTime*>(f.member);
-                if (null) {
-                    *dt = QDateTime();
-                } else {
+    const size_t cols = m_fields.size();
+    // Rows come back in rowid order; walk a sorted copy of the wanted ids alongside.
+    m_batchOrder.clear();
+    for (long i = start; i < end; ++i) m_batchOrder.emplace_back(m_keys[size_t(i)], size_t(i - start));
+    std::sort(m_batchOrder.begin(), m_batchOrder.end());
+    size_t cursor = 0;
+    qint64 bytes = 0;
+    bool complete = true;
+    int rc;
+    while ((rc = sqlite3_step(m_readStmt)) == SQLITE_ROW) {
+        const qint64 rowid = sqlite3_column_int64(m_readStmt, 0);
+        while (cursor < m_batchOrder.size() && m_batchOrder[cursor].first < rowid) ++cursor;
+        if (cursor == m_batchOrder.size() || m_batchOrder[cursor].first != rowid) continue;
+        const size_t slot = m_batchOrder[cursor].second;
+        std::vector<Cell>& vals = m_batchRows[slot];
+        if (vals.size() != cols) vals.resize(cols);
+        for (size_t i = 0; i < cols; ++i) {
+            const int col = int(i) + 1;
+            Cell& cell = vals[i];
+            cell.null = sqlite3_column_type(m_readStmt, col) == SQLITE_NULL;
+            if (cell.null) continue;
+            switch (m_fields[i].type) {
+                case FieldType::Long:
+                    cell.number = static_cast<qint32>(sqlite3_column_int64(m_readStmt, col));
+                    break;
+                case FieldType::DateTime: {
                     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_readStmt, col));
-                    *dt = parseStoredDateTime(t, sqlite3_column_bytes(m_readStmt, col));
+                    cell.when = parseStoredDateTime(t, sqlite3_column_bytes(m_readStmt, col));
+                    break;
                 }
-                break;
-            }
-            case FieldType::Text: {
-                auto* s = static_cast<QString*>(f.member);
-                if (null) {
-                    s->clear();
-                } else {
+                case FieldType::Text: {
                     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_readStmt, col));
-                    *s = QString::fromUtf8(t, sqlite3_column_bytes(m_readStmt, col));
+                    const int len = sqlite3_column_bytes(m_readStmt, col);
+                    bytes += len;
+                    cell.text = QString::fromUtf8(t, len);
+                    break;
                 }
-                break;
             }
+        }
+        m_batchState[slot] = 1;
+        // Very long memos: stop once the wanted row is in, the rest is read later.
+        if (bytes > kBatchBytes && m_batchState[size_t(m_pos - start)] == 1) {
+            complete = false;
+            break;
         }
     }
     sqlite3_reset(m_readStmt);
+    if (complete && rc != SQLITE_DONE) {
+        m_batchStamp = -1;
+        throw DbError(m_db->LastDriverText(), rc);
+    }
+    if (complete)
+        for (char& st : m_batchState)
+            if (st == 0) st = 2;
     return true;
+}
+
+void RecordSet::applyCached(size_t slot) {
+    const std::vector<Cell>& vals = m_batchRows[slot];
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const Field& f = m_fields[i];
+        const Cell& c = vals[i];
+        switch (f.type) {
+            case FieldType::Long:
+                *static_cast<qint32*>(f.member) = c.null ? 0 : c.number;
+                break;
+            case FieldType::DateTime:
+                *static_cast<QDateTime*>(f.member) = c.null ? QDateTime() : c.when;
+                break;
+            case FieldType::Text:
+                if (c.null)
+                    static_cast<QString*>(f.member)->clear();
+                else
+                    *static_cast<QString*>(f.member) = c.text;
+                break;
+        }
+    }
+}
+
+bool RecordSet::loadCurrent(int direction) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool fresh = m_batchStamp == sqlite3_total_changes64(m_db->Handle());
+        const long slot = m_pos - m_batchStart;
+        if (fresh && slot >= 0 && slot < long(m_batchState.size()) &&
+            m_batchState[size_t(slot)] != 0) {
+            if (m_batchState[size_t(slot)] == 2) return false;
+            applyCached(size_t(slot));
+            return true;
+        }
+        fillBatch(direction);
+    }
+    return false;
 }
 
 // Moves in direction (+1/-1) from m_pos until a row that still exists is loaded, or the set
@@ -294,10 +375,9 @@ void RecordSet::settle(int direction) {
     if (m_pos >= n && direction > 0) return;
     if (m_pos < 0) m_pos = 0;
     while (m_pos >= 0 && m_pos < n) {
-        if (!m_deleted[size_t(m_pos)] && loadCurrent()) {
+        if (!m_deleted[size_t(m_pos)] && loadCurrent(direction)) {
             long rank = m_pos + 1;
-            if (std::find(m_deleted.begin(), m_deleted.begin() + m_pos, 1) !=
-                m_deleted.begin() + m_pos)
+            if (m_deletedCount > 0)
                 rank -= long(std::count(m_deleted.begin(), m_deleted.begin() + m_pos, 1));
             if (rank > m_highWater) m_highWater = rank;
             return;
@@ -456,6 +536,7 @@ void RecordSet::Delete() {
     m_db->Execute(QStringLiteral("DELETE FROM [") + m_table + QStringLiteral("] WHERE rowid = ?"),
                   {QVariant(qlonglong(m_keys[size_t(m_pos)]))});
     m_deleted[size_t(m_pos)] = 1;
+    ++m_deletedCount;
 }
 
 }  // namespace mv::db

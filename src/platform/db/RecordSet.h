@@ -100,7 +100,7 @@ private:
     void restoreMembers(const std::vector<QVariant>& in);
     void checkWidths(bool onlyChanged) const;
     void buildKeyset();
-    bool loadCurrent();  // false: the row is gone
+    bool loadCurrent(int direction = 1);  // false: the row is gone
     void settle(int direction);
     void dropPending();
     void closeStatements();
@@ -112,6 +112,7 @@ private:
     bool m_open = false;
     std::vector<qint64> m_keys;
     std::vector<char> m_deleted;
+    long m_deletedCount = 0;
     long m_pos = -1;  // -1 before the first row, size() after the last
     long m_highWater = 0;
     int m_editState = noEditMode;
@@ -119,7 +120,22 @@ private:
     std::vector<QVariant> m_original;  // stored values of the row being edited
     QString m_lastSql;
     QString m_lastError;
+    // Rows are read in small batches, each batch one read of the file; a batch is thrown away
+    // as soon as anything is written on the connection, so a move never shows stale values.
+    bool fillBatch(int direction);
+    void applyCached(size_t slot);
     sqlite3_stmt* m_readStmt = nullptr;
+    long m_batchStart = 0;
+    long long m_batchStamp = -1;
+    std::vector<char> m_batchState;  // 0 not read, 1 read, 2 no longer in the table
+    struct Cell {
+        QString text;
+        QDateTime when;
+        qint32 number = 0;
+        bool null = true;
+    };
+    std::vector<std::vector<Cell>> m_batchRows;
+    std::vector<std::pair<qint64, size_t>> m_batchOrder;  // rowid -> slot, by rowid
 };
 
 }  // namespace mv::db
