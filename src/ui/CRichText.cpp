@@ -123,9 +123,7 @@ void CRichText::SetBulletIndent(float points) {
     document()->setIndentWidth(points * logicalDpiX() / 72.0);
 }
 
-CRichTextFont CRichText::GetFont() const {
-    return CRichTextFont(font(), m_charset);
-}
+CRichTextFont CRichText::GetFont() const { return CRichTextFont(font(), m_charset); }
 
 void CRichText::SetFont(const CRichTextFont& f) {
     CodeEdit code(this);
@@ -146,7 +144,8 @@ void CRichText::SetHideSelection(bool hide) {
         }
     } else {
         for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            p.setColor(group, QPalette::Highlight, m_shownPalette.color(group, QPalette::Highlight));
+            p.setColor(group, QPalette::Highlight,
+                       m_shownPalette.color(group, QPalette::Highlight));
             p.setColor(group, QPalette::HighlightedText,
                        m_shownPalette.color(group, QPalette::HighlightedText));
         }
@@ -181,7 +180,8 @@ void CRichText::SetSelAlignment(const QVariant& value) {
 }
 
 QVariant CRichText::GetSelBold() const {
-    return charState(this, [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; });
+    return charState(this,
+                     [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; });
 }
 
 void CRichText::SetSelBold(const QVariant& value) {
@@ -285,7 +285,8 @@ void CRichText::SetSelLength(long len) {
     QTextCursor c = textCursor();
     const int start = c.selectionStart();
     c.setPosition(start);
-    c.setPosition(int(qBound(long(start), start + qMax(0L, len), length())), QTextCursor::KeepAnchor);
+    c.setPosition(int(qBound(long(start), start + qMax(0L, len), length())),
+                  QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 
@@ -321,11 +322,19 @@ void CRichText::keyPressEvent(QKeyEvent* e) {
     short code = 0;
     switch (e->key()) {
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: code = 9; break;
+        case Qt::Key_Backtab:
+            code = 9;
+            break;
         case Qt::Key_Return:
-        case Qt::Key_Enter: code = 13; break;
-        case Qt::Key_Backspace: code = 8; break;
-        case Qt::Key_Escape: code = 27; break;
+        case Qt::Key_Enter:
+            code = 13;
+            break;
+        case Qt::Key_Backspace:
+            code = 8;
+            break;
+        case Qt::Key_Escape:
+            code = 27;
+            break;
         default:
             if (e->text().size() == 1) code = short(e->text().at(0).unicode());
             break;

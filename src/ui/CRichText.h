@@ -45,7 +45,7 @@ public:
     void SetSelUnderline(const QVariant& value);
     QVariant GetSelBullet() const;
     void SetSelBullet(const QVariant& value);
-    void SetSelColor(const QVariant& color);   // 0x00BBGGRR
+    void SetSelColor(const QVariant& color);  // 0x00BBGGRR
     void SetSelFontName(const QVariant& face);
     void SetSelFontSize(const QVariant& points);
 

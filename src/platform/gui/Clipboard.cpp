@@ -18,10 +18,18 @@ template <class Edit>
 bool apply(Edit* e, Op op) {
     if (op != Op::Copy && e->isReadOnly()) return false;
     switch (op) {
-        case Op::Cut: e->cut(); break;
-        case Op::Copy: e->copy(); break;
-        case Op::Paste: e->paste(); break;
-        case Op::Undo: e->undo(); break;
+        case Op::Cut:
+            e->cut();
+            break;
+        case Op::Copy:
+            e->copy();
+            break;
+        case Op::Paste:
+            e->paste();
+            break;
+        case Op::Undo:
+            e->undo();
+            break;
     }
     return true;
 }

@@ -73,7 +73,8 @@ FindDialog::FindDialog(const QString& findWhat, unsigned flags, QWidget* owner)
 }
 
 unsigned FindDialog::choiceFlags() const {
-    constexpr unsigned kChoices = FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE | FR_FINDNEXT | FR_DIALOGTERM;
+    constexpr unsigned kChoices =
+        FR_DOWN | FR_WHOLEWORD | FR_MATCHCASE | FR_FINDNEXT | FR_DIALOGTERM;
     unsigned f = m_createFlags & ~kChoices;
     if (m_down->isChecked()) f |= FR_DOWN;
     if (m_matchCase->isChecked()) f |= FR_MATCHCASE;

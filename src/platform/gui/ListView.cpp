@@ -1,7 +1,5 @@
 #include "platform/gui/ListView.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QHeaderView>
 #include <QListView>
@@ -11,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <algorithm>
 
 namespace mv::gui {
 
@@ -145,8 +144,8 @@ ListView::ListView(QWidget* parent) : QWidget(parent) {
     delete oldDetails;
     delete oldIcons;
 
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(m_details),
-                                 static_cast<QAbstractItemView*>(m_icons)}) {
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -417,9 +416,9 @@ void ListView::readFromViews(int& selected, int& focused) const {
 void ListView::syncToViews() {
     const int cols = qMax(1, m_model->columnCount());
     if (m_selected >= 0 && m_selected < m_model->rowCount()) {
-        m_selection->select(QItemSelection(m_model->index(m_selected, 0),
-                                           m_model->index(m_selected, cols - 1)),
-                            QItemSelectionModel::ClearAndSelect);
+        m_selection->select(
+            QItemSelection(m_model->index(m_selected, 0), m_model->index(m_selected, cols - 1)),
+            QItemSelectionModel::ClearAndSelect);
     } else {
         m_selected = -1;
         m_selection->clearSelection();

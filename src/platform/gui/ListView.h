@@ -66,8 +66,7 @@ public:
     void setTextColor(const QColor& color);
 
     // Returns the index of the new column, -1 when it could not be added.
-    int insertColumn(int column, const QString& heading, int format = LVCFMT_LEFT,
-                     int width = -1);
+    int insertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
     int columnCount() const;
     QString columnHeading(int column) const;
     int columnWidth(int column) const;

@@ -40,15 +40,33 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("events");
         QTest::addColumn<QString>("after");
-        QTest::newRow("year only") << "2024-3-15" << "year" << 2025 << "4" << "2025-3-15";
-        QTest::newRow("same year") << "2024-3-15" << "year" << 2024 << "" << "2024-3-15";
-        QTest::newRow("month only") << "2024-3-15" << "month" << 7 << "3" << "2024-7-15";
-        QTest::newRow("same month") << "2024-3-15" << "month" << 3 << "" << "2024-3-15";
-        QTest::newRow("day only") << "2024-3-15" << "day" << 20 << "" << "2024-3-20";
-        QTest::newRow("leap day, other year") << "2024-2-29" << "year" << 2023 << "4" << "2023-2-28";
-        QTest::newRow("31st, short month") << "2024-1-31" << "month" << 4 << "3" << "2024-4-30";
-        QTest::newRow("day past month end") << "2024-2-10" << "day" << 31 << "" << "2024-2-29";
-        QTest::newRow("month out of range") << "2024-3-15" << "month" << 13 << "" << "2024-3-15";
+        QTest::newRow("year only") << "2024-3-15"
+                                   << "year" << 2025 << "4"
+                                   << "2025-3-15";
+        QTest::newRow("same year") << "2024-3-15"
+                                   << "year" << 2024 << ""
+                                   << "2024-3-15";
+        QTest::newRow("month only") << "2024-3-15"
+                                    << "month" << 7 << "3"
+                                    << "2024-7-15";
+        QTest::newRow("same month") << "2024-3-15"
+                                    << "month" << 3 << ""
+                                    << "2024-3-15";
+        QTest::newRow("day only") << "2024-3-15"
+                                  << "day" << 20 << ""
+                                  << "2024-3-20";
+        QTest::newRow("leap day, other year") << "2024-2-29"
+                                              << "year" << 2023 << "4"
+                                              << "2023-2-28";
+        QTest::newRow("31st, short month") << "2024-1-31"
+                                           << "month" << 4 << "3"
+                                           << "2024-4-30";
+        QTest::newRow("day past month end") << "2024-2-10"
+                                            << "day" << 31 << ""
+                                            << "2024-2-29";
+        QTest::newRow("month out of range") << "2024-3-15"
+                                            << "month" << 13 << ""
+                                            << "2024-3-15";
     }
     void programmaticChanges() {
         QFETCH(QString, start);

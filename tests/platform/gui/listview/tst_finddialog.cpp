@@ -31,8 +31,8 @@ public:
         textsSeen.append(r->findWhat);
         if (r->flags & FR_DIALOGTERM) return;
         const bool down = r->flags & FR_DOWN;
-        const Qt::CaseSensitivity cs = r->flags & FR_MATCHCASE ? Qt::CaseSensitive
-                                                                : Qt::CaseInsensitive;
+        const Qt::CaseSensitivity cs =
+            r->flags & FR_MATCHCASE ? Qt::CaseSensitive : Qt::CaseInsensitive;
         int i = current;
         if (foundOnce) i += down ? 1 : -1;
         foundOnce = true;

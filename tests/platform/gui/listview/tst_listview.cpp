@@ -57,8 +57,9 @@ class TstListView : public QObject {
         lv->show();
         QVERIFY(QTest::qWaitForWindowExposed(lv.get()));
         changes.clear();
-        connect(lv.get(), &ListView::itemChanged, this,
-                [this](int i, unsigned o, unsigned n) { changes.append({i, o, n}); });
+        connect(lv.get(), &ListView::itemChanged, this, [this](int i, unsigned o, unsigned n) {
+            changes.append({i, o, n});
+        });
     }
 
     void clickRow(int row) {
