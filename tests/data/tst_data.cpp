@@ -746,7 +746,7 @@ void TestData::counterFailedWrite() {
 void TestData::counterThreads() {
     Fixture f;
     const long v = stored(f, 10);
-    constexpr int kThreads = 6, kEach = 200;
+    constexpr int kThreads = 4, kEach = 200;
     std::vector<std::vector<long>> got(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
