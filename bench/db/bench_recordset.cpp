@@ -7,6 +7,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/RecordSet.h"
+#include "platform/db/LocalTime.h"
 
 using namespace mv::db;
 
@@ -114,6 +115,7 @@ BENCHMARK(BM_RecordSetScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
+    mv::db::PinLocalTimeZone();  // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

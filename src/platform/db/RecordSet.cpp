@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kBatch = 64;
 constexpr qint64 kBatchBytes = 8 * 1024 * 1024;
+constexpr qint64 kKeysetCacheBytes = 16 * 1024 * 1024;
 
 // 'YYYY-MM-DD HH:MM:SS' (or just the date) without going through the slow generic parser.
 QDateTime parseStoredDateTime(const char* p, int n) {
@@ -172,14 +173,27 @@ void RecordSet::buildKeyset() {
     if (!m_strSort.trimmed().isEmpty()) m_lastSql += QStringLiteral(" ORDER BY ") + m_strSort;
     m_db->LogStatement(m_lastSql);
 
-    const QByteArray sql =
-        TranslateAccess(QStringLiteral("SELECT rowid FROM [") + m_table + u']' + where + order)
-            .toUtf8();
+    // One pass gives the keyset and, as far as they fit, the rows themselves: a view that
+    // lists every row then reads nothing twice.
+    const QByteArray sql = TranslateAccess(QStringLiteral("SELECT rowid, ") + m_columnList +
+                                           QStringLiteral(" FROM [") + m_table + u']' + where +
+                                           order)
+                               .toUtf8();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(m_db->Handle(), sql.constData(), int(sql.size()), &st, nullptr);
     if (rc != SQLITE_OK) throw DbError(m_db->LastDriverText(), rc);
+    const long long stamp = sqlite3_total_changes64(m_db->Handle());
     std::vector<qint64> keys;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st, 0));
+    std::vector<std::vector<Cell>> rows;
+    qint64 bytes = 0;
+    bool caching = true;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        keys.push_back(sqlite3_column_int64(st, 0));
+        if (!caching) continue;
+        rows.emplace_back();
+        bytes += readCells(st, rows.back()) + qint64(m_fields.size() * sizeof(Cell));
+        if (bytes > kKeysetCacheBytes) caching = false;
+    }
     if (rc != SQLITE_DONE) {
         const QString text = m_db->LastDriverText();
         sqlite3_finalize(st);
@@ -189,9 +203,40 @@ void RecordSet::buildKeyset() {
     m_keys = std::move(keys);
     m_deleted.assign(m_keys.size(), 0);
     m_deletedCount = 0;
-    m_batchStamp = -1;
-    m_batchState.clear();
-    m_batchRows.clear();
+    m_batchStart = 0;
+    m_batchState.assign(rows.size(), 1);
+    m_batchRows = std::move(rows);
+    m_batchStamp = stamp;
+}
+
+qint64 RecordSet::readCells(sqlite3_stmt* st, std::vector<Cell>& vals) const {
+    const size_t cols = m_fields.size();
+    if (vals.size() != cols) vals.resize(cols);
+    qint64 bytes = 0;
+    for (size_t i = 0; i < cols; ++i) {
+        const int col = int(i) + 1;
+        Cell& cell = vals[i];
+        cell.null = sqlite3_column_type(st, col) == SQLITE_NULL;
+        if (cell.null) continue;
+        switch (m_fields[i].type) {
+            case FieldType::Long:
+                cell.number = static_cast<qint32>(sqlite3_column_int64(st, col));
+                break;
+            case FieldType::DateTime: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                cell.when = parseStoredDateTime(t, sqlite3_column_bytes(st, col));
+                break;
+            }
+            case FieldType::Text: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+                const int len = sqlite3_column_bytes(st, col);
+                bytes += len;
+                cell.text = QString::fromUtf8(t, len);
+                break;
+            }
+        }
+    }
+    return bytes;
 }
 
 void RecordSet::closeStatements() {
@@ -264,7 +309,7 @@ bool RecordSet::fillBatch(int direction) {
     m_batchStart = start;
     m_batchState.assign(size_t(end - start), 0);
     // The row buffers are kept from batch to batch; only their cells are overwritten.
-    if (m_batchRows.size() < size_t(end - start)) m_batchRows.resize(size_t(end - start));
+    if (m_batchRows.size() != size_t(kBatch)) m_batchRows.resize(size_t(kBatch));
     m_batchStamp = sqlite3_total_changes64(m_db->Handle());
     sqlite3_reset(m_readStmt);
     for (int i = 0; i < kBatch; ++i) {
@@ -273,7 +318,6 @@ bool RecordSet::fillBatch(int direction) {
         else
             sqlite3_bind_null(m_readStmt, i + 1);
     }
-    const size_t cols = m_fields.size();
     // Rows come back in rowid order; walk a sorted copy of the wanted ids alongside.
     m_batchOrder.clear();
     for (long i = start; i < end; ++i) m_batchOrder.emplace_back(m_keys[size_t(i)], size_t(i - start));
@@ -287,31 +331,7 @@ bool RecordSet::fillBatch(int direction) {
         while (cursor < m_batchOrder.size() && m_batchOrder[cursor].first < rowid) ++cursor;
         if (cursor == m_batchOrder.size() || m_batchOrder[cursor].first != rowid) continue;
         const size_t slot = m_batchOrder[cursor].second;
-        std::vector<Cell>& vals = m_batchRows[slot];
-        if (vals.size() != cols) vals.resize(cols);
-        for (size_t i = 0; i < cols; ++i) {
-            const int col = int(i) + 1;
-            Cell& cell = vals[i];
-            cell.null = sqlite3_column_type(m_readStmt, col) == SQLITE_NULL;
-            if (cell.null) continue;
-            switch (m_fields[i].type) {
-                case FieldType::Long:
-                    cell.number = static_cast<qint32>(sqlite3_column_int64(m_readStmt, col));
-                    break;
-                case FieldType::DateTime: {
-                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_readStmt, col));
-                    cell.when = parseStoredDateTime(t, sqlite3_column_bytes(m_readStmt, col));
-                    break;
-                }
-                case FieldType::Text: {
-                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_readStmt, col));
-                    const int len = sqlite3_column_bytes(m_readStmt, col);
-                    bytes += len;
-                    cell.text = QString::fromUtf8(t, len);
-                    break;
-                }
-            }
-        }
+        bytes += readCells(m_readStmt, m_batchRows[slot]);
         m_batchState[slot] = 1;
         // Very long memos: stop once the wanted row is in, the rest is read later.
         if (bytes > kBatchBytes && m_batchState[size_t(m_pos - start)] == 1) {

@@ -135,6 +135,7 @@ private:
         bool null = true;
     };
     std::vector<std::vector<Cell>> m_batchRows;
+    qint64 readCells(sqlite3_stmt* st, std::vector<Cell>& vals) const;
     std::vector<std::pair<qint64, size_t>> m_batchOrder;  // rowid -> slot, by rowid
 };
 
