@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QRect>
+#include <QToolBar>
+
+#include <array>
+#include <optional>
+
+#include "platform/gui/CommandRouter.h"
+#include "platform/gui/ResourceBundle.h"
+#include "ui/FrameHost.h"
+
+class CFontBar;
+class CMVView;
+class CPIMApp;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+
+// The bars a module shows. One record per record module and one for what is shown now.
+struct BarRecord {
+    bool SetUp = false;
+    bool FormatToolbar = false;
+    bool CategoryBar = false;
+    bool ModuleToolbar = false;
+    bool LauncherToolbar = false;
+
+    bool operator==(const BarRecord&) const = default;
+};
+
+// Toolbar 159 with the two category lists of the active module's manager. Its lists and
+// buttons report to the frame.
+class CCategoryBar : public QToolBar {
+public:
+    explicit CCategoryBar(QWidget* parent = nullptr);
+
+    QComboBox* SecondaryList = nullptr;
+    QComboBox* PrimaryList = nullptr;
+};
+
+// The one top-level window: the module view in its client area, two menus, the module,
+// launcher and format toolbars, the category bar and a status bar of five panes.
+class CMainFrame : public QMainWindow, public mv::gui::CommandMap, public IFrameHost {
+    Q_OBJECT
+public:
+    // Commands of the bars.
+    static constexpr int ID_VIEW_TOOLBAR = 59392;
+    static constexpr int ID_VIEW_FORMATBAR = 33128;
+    static constexpr int ID_VIEW_CATEGORYBAR = 33129;
+    static constexpr int ID_SHOW_CATEGORY = 1000;
+
+    // Places the window from the profile (PreCreateWindow).
+    explicit CMainFrame(CPIMApp& app);
+    ~CMainFrame() override;
+
+    // Builds the bars, panes and menus; false when a bar cannot be made.
+    bool OnCreate();
+    // Shows the frame; the first time, runs the login and then starts the reminder threads.
+    void ActivateFrame();
+
+    // Opens module m (the module commands).
+    void SwitchModule(int module);
+    // The window title of module m as the module table composes it.
+    static QString ModuleTitle(int module);
+
+    void OnCategoryChange();
+    void OnShowCategory();
+    void OnViewToolbar();
+    void OnViewFormatBar();
+    void OnViewCategoryBar();
+
+    // The placement when the profile holds none, by screen size.
+    static QRect DefaultPlacement(const QSize& screen);
+    // "Settings" x, y, width, height when all four are non-zero, else the default.
+    static QRect Placement(const QSize& screen);
+    // Width of the category lists by screen width.
+    static int DropDownWidth(int screenWidth);
+    // The name written to "Initialization/ClassName" and looked for by a later start.
+    static QString WindowClassName();
+    // Tests give their frames a name of their own, so they never meet a running program.
+    static void SetWindowClassName(const QString& name);
+
+    // The pane: puts the view in the client area (the previous one is taken out, not deleted).
+    void SetPaneView(CMVView* view);
+    CMVView* PaneView() const;
+    // Takes the view out of the client area and hides it; it stays the frame's child.
+    void ReleasePaneView(CMVView* view);
+
+    QString PaneText(int pane) const;
+    int PaneWidth(int pane) const;
+    // The menu shown: 120 or 164.
+    int ShownMenu() const { return m_shownMenu; }
+
+    // IFrameHost
+    void SetPaneText(int pane, const QString& text) override;
+    void SetPaneWidth(int pane, int width) override;
+    QWidget* FrameWindow() override { return this; }
+    void SetViewFont(const QFont& font) override;
+    void PostRelayout() override;
+
+    // Lays the category lists out for the client width and the active view's line height.
+    void LayoutCategoryLists(int clientWidth);
+
+    QRect WindowRect;
+    bool FirstActivation = true;
+    // Indexed by module id; only the record modules' entries are used.
+    std::array<BarRecord, 9> ModuleBars{};
+    BarRecord CurrentBars;
+
+    QStatusBar* StatusBar = nullptr;
+    CCategoryBar* CategoryBar = nullptr;
+    CFontBar* FormatBar = nullptr;
+    QToolBar* LauncherToolbar = nullptr;
+    QToolBar* ModuleToolbar = nullptr;
+    mv::gui::MenuData RecordMenu;
+    mv::gui::MenuData LauncherMenu;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    enum class Bar { Format, Category, Module, Launcher };
+    void ShowMenu(int menuId);
+    void ShowBar(Bar bar, bool show);
+    QToolBar* BarWidget(Bar bar) const;
+    static bool& Flag(BarRecord& r, Bar bar);
+    void ApplyModuleBars(int module);
+    void ToggleBar(Bar bar, int command);
+    void InstallCommands();
+    int ActiveModule() const;
+    bool MakeToolBar(QToolBar* bar, int id, const QString& name);
+
+    CPIMApp& m_app;
+    QScrollArea* m_pane = nullptr;
+    std::array<QLabel*, 5> m_panes{};
+    int m_shownMenu = 0;
+};
+
+// Loads every module's category manager again (after each successful login).
+void ReloadCategoryManagers();

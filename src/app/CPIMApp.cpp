@@ -1,0 +1,237 @@
+#include "app/CPIMApp.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include "app/AppIdentity.h"
+#include "app/CMainFrame.h"
+#include "app/CPIMDoc.h"
+#include "app/ModuleViews.h"
+#include "app/StartupServices.h"
+#include "data/ErrorSink.h"
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/gui/Launcher.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/Profile.h"
+#include "platform/gui/ResourceBundle.h"
+#include "platform/gui/SingleInstance.h"
+#include "ui/AppState.h"
+#include "ui/CMVView.h"
+#include "ui/ColorScheme.h"
+
+using namespace mv::gui;
+
+QString InstallFolder;
+QString UserName;
+QString UserCompany;
+CPIMApp* theApp = nullptr;
+
+namespace {
+constexpr int ID_APP_EXIT = 57665;
+} // namespace
+
+CPIMApp::CPIMApp() : CPIMApp(Options{}) {}
+
+CPIMApp::CPIMApp(Options options) : m_options(std::move(options))
+{
+    theApp = this;
+    on(ID_APP_EXIT, [this] {
+        if (m_frame)
+            m_frame->close();
+    });
+}
+
+CPIMApp::~CPIMApp()
+{
+    ExitInstance();
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+bool CPIMApp::InitInstance()
+{
+    m_exited = false;
+    Profile& profile = Profile::current();
+
+    // A running program of the stored frame class comes to the front and this start ends.
+    const QString className =
+        profile.GetProfileString(QStringLiteral("Initialization"), QStringLiteral("ClassName"), QStringLiteral("None"));
+    if (SingleInstance(className).raiseRunning())
+        return false;
+
+    // Without the bundle there are no message texts either: end without a word.
+    const QString programDir =
+        m_options.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.programDir;
+    if (!ResourceBundle::load(programDir))
+        return false;
+    ResourceModule = true;
+    SetDriverErrorHandler([](const QString& text, unsigned flags) { MessageService::current().show(0, text, flags); });
+
+    StartupServices().StartSplash();
+
+    FontBarSize = 0;
+    FontBarFace.clear();
+    ViewTable.fill(nullptr);
+    SetStartTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
+
+    const QStringList folders = Launcher::current().settings().programFolders;
+    SystemFolder = folders.value(0, QStringLiteral("/usr/bin"));
+    WindowsFolder = folders.value(1, QStringLiteral("/bin"));
+
+    const QString section = QStringLiteral("7.6");
+    InstallFolder = profile.GetProfileString(section, QStringLiteral("Path"), mv::app::DefaultInstallFolder());
+    UserName = profile.GetProfileString(section, QStringLiteral("Name"), QStringLiteral("My Name"));
+    UserCompany = profile.GetProfileString(section, QStringLiteral("Company"), QStringLiteral("My Company"));
+
+    if (profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 0) == 1 && !FirstRunSetup())
+        return false;
+
+    if (!OpenDocument())
+        return false;
+
+    ResetModuleState();
+    return true;
+}
+
+bool CPIMApp::FirstRunSetup()
+{
+    MessageBoxId(51491, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    // The controls are built into the program: there is nothing to register.
+    mv::db::DataSourceRegistry registry(m_options.registryPath);
+    if (!registry.AddSource(QString::fromLatin1(DataSourceName), QString::fromLatin1(DataSourceDriver),
+                            InstallFolder + QStringLiteral("/qorvel.mdb"))) {
+        MessageBoxId(51492, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    Profile::current().WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 0);
+    Profile::current().sync();
+    return true;
+}
+
+bool CPIMApp::OpenDocument()
+{
+    RegisterBuiltInViews();
+    m_doc = std::make_unique<CPIMDoc>();
+    if (!m_doc->OnNewDocument())
+        return false;
+    m_frame = std::make_unique<CMainFrame>(*this);
+    if (!m_frame->OnCreate())
+        return false;
+
+    CMVView* launcher = ModuleView(0)();
+    launcher->SetWindowId(FirstPaneId);
+    ViewTable[0] = launcher;
+    ActiveModuleView = launcher;
+    launcher->CreateView(0);
+    m_frame->SetPaneView(launcher);
+    launcher->OnInitialUpdate();
+    m_frame->setWindowTitle(CMainFrame::ModuleTitle(0));
+
+    m_router.setApp(this);
+    m_router.setFrame(m_frame.get());
+    m_router.setView(launcher);
+    CommandRouter::setInstance(&m_router);
+
+    // The frame has written its class name: from now on a later start finds this one.
+    m_instance = std::make_unique<SingleInstance>(CMainFrame::WindowClassName());
+    m_instance->listen();
+    QObject::connect(m_instance.get(), &SingleInstance::raiseRequested, m_frame.get(),
+                     [this] { SingleInstance::bringToFront(m_frame.get()); });
+
+    m_frame->ActivateFrame();
+    m_router.startIdleUpdates();
+    return true;
+}
+
+int CPIMApp::ExitInstance()
+{
+    if (m_exited)
+        return 0;
+    m_exited = true;
+    m_router.stopIdleUpdates();
+    m_router.setView(nullptr);
+    m_router.setFrame(nullptr);
+    m_router.setApp(nullptr);
+    if (CommandRouter::instance() == &m_router)
+        CommandRouter::setInstance(nullptr);
+    m_instance.reset();
+    // The views are the frame's children and go with it.
+    m_frame.reset();
+    ViewTable.fill(nullptr);
+    ActiveModuleView = nullptr;
+    m_doc.reset();
+    if (ResourceModule) {
+        SetDriverErrorHandler({});
+        ResourceBundle::unload();
+        ResourceModule = false;
+    }
+    return 0;
+}
+
+int CPIMApp::MessageBoxId(unsigned id, unsigned flags)
+{
+    return MessageService::current().showId(id, flags);
+}
+
+int CPIMApp::ShellOpen(const QString& target)
+{
+    if (Launcher::current().openUrl(target) == Launcher::Result::Started)
+        return 0;
+    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
+    return 1;
+}
+
+int CPIMApp::ShellOpenFile(const QString& path)
+{
+    if (Launcher::current().openFile(path) == Launcher::Result::Started)
+        return 0;
+    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
+    return 1;
+}
+
+int CPIMApp::SendMailTo(const QString& address)
+{
+    if (Launcher::current().sendMailTo(address) == Launcher::Result::Started)
+        return 0;
+    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
+    return 1;
+}
+
+CMVView* CPIMApp::SwitchView(int m, QString title)
+{
+    LoadColors(m);
+    if (!ActiveModuleView || !m_frame || m < 0 || m >= int(ViewTable.size()))
+        return nullptr;
+    const int o = ActiveModuleView->ModuleId;
+    if (o == m)
+        return ActiveModuleView;
+    CMVView* oldView = ViewTable[o];
+    CMVView* newView = ViewTable[m];
+    // An empty slot cannot become the pane.
+    if (!oldView || !newView)
+        return nullptr;
+    if (newView == oldView)
+        return newView;
+
+    m_frame->SetPaneText(RecordPositionPane, QString());
+    const int paneId = oldView->WindowId();
+    oldView->SetWindowId(newView->IsCreated() ? newView->WindowId() : 0);
+    m_frame->ReleasePaneView(oldView);
+    m_router.setView(nullptr);
+    if (o != 0) {
+        ViewTable[o] = nullptr;
+        // Later, not now: the command that led here may still be running in the old view.
+        oldView->deleteLater();
+    }
+    ActiveModuleView = newView;
+    m_frame->setWindowTitle(title);
+    newView->CreateView(m);
+    newView->SetWindowId(paneId);
+    m_frame->SetPaneView(newView);
+    newView->show();
+    m_router.setView(newView);
+    m_frame->update();
+    newView->update();
+    m_router.updateActions();
+    return newView;
+}

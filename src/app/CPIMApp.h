@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+#include "app/ModuleTable.h"
+#include "platform/gui/CommandRouter.h"
+
+class CMVView;
+class CMainFrame;
+class CPIMDoc;
+
+namespace mv::gui {
+class SingleInstance;
+}
+
+// The installation folder (database file, report templates, help document) and the user's
+// name and company, read from section "7.6" of the profile at start-up.
+extern QString InstallFolder;
+extern QString UserName;
+extern QString UserCompany;
+
+// The root of the program: profile, single instance, resource bundle, first-run set-up, the
+// document and the main frame. The program's command route ends here.
+class CPIMApp : public mv::gui::CommandMap {
+public:
+    static constexpr const char* DataSourceName = "QORVEL";
+    static constexpr const char* DataSourceDriver = "Microsoft Access Driver (*.mdb)";
+
+    struct Options {
+        // Where the resource bundle is looked for; empty: the program's own folder.
+        QString programDir;
+        // The data-source registry file; empty: the user's default one.
+        QString registryPath;
+    };
+
+    CPIMApp();
+    explicit CPIMApp(Options options);
+    ~CPIMApp() override;
+    CPIMApp(const CPIMApp&) = delete;
+    CPIMApp& operator=(const CPIMApp&) = delete;
+
+    // True when the program is to run its event loop, false when it is to end at once.
+    bool InitInstance();
+    // Closes the frame and the document, frees the bundle; returns the exit code.
+    int ExitInstance();
+
+    // The bundle's string with that id in a message box with those flags; the button pressed.
+    int MessageBoxId(unsigned id, unsigned flags);
+    // 0 when the web or FTP address was handed on, 1 when it was not (reported with 51460).
+    int ShellOpen(const QString& target);
+    // The same for a file the program itself names (the help document).
+    int ShellOpenFile(const QString& path);
+    // The mail form for an address; 0 or 1 as ShellOpen.
+    int SendMailTo(const QString& address);
+
+    // Makes module m's view the frame's pane; returns it, or null when the switch cannot be made.
+    CMVView* SwitchView(int module, QString title);
+
+    // The folders where programs are looked for (the launcher's first and second folder).
+    QString WindowsFolder;
+    QString SystemFolder;
+    // The module views by module id; slot 0 is the launcher, which is never removed.
+    std::array<CMVView*, mv::app::kViewTableSize> ViewTable{};
+    bool ResourceModule = false;
+
+    CPIMDoc* Document() const { return m_doc.get(); }
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    mv::gui::CommandRouter& Router() { return m_router; }
+    mv::gui::SingleInstance* Instance() const { return m_instance.get(); }
+
+private:
+    bool FirstRunSetup();
+    bool OpenDocument();
+
+    Options m_options;
+    mv::gui::CommandRouter m_router;
+    std::unique_ptr<mv::gui::SingleInstance> m_instance;
+    std::unique_ptr<CPIMDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    bool m_exited = false;
+};
+
+// The one application object, or null when none is alive.
+extern CPIMApp* theApp;

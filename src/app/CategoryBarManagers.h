@@ -1,0 +1,22 @@
+#pragma once
+
+// The frame's way to the category managers of the record modules (1, 2, 3, 6, 7, 8): the
+// category bar's lists belong to the active module's manager.
+class ICategoryBarManagers {
+public:
+    virtual ~ICategoryBarManagers() = default;
+
+    virtual bool HasManager(int module) const = 0;
+    virtual int CurrentPrimaryIndex(int module) const = 0;
+    virtual int CurrentSecondaryIndex(int module) const = 0;
+    virtual void SelectPrimaryByIndex(int module, int index) = 0;
+    virtual void SelectSecondaryByIndex(int module, int index) = 0;
+    // Refills the secondary list for the manager's current primary.
+    virtual void RefreshSecondary(int module) = 0;
+    virtual void Init(int module) = 0;
+    virtual void Load(int module) = 0;
+};
+
+// Not owned; null: no managers, and the category-bar handlers change nothing.
+void SetCategoryBarManagers(ICategoryBarManagers* managers);
+ICategoryBarManagers* CategoryBarManagers();

@@ -1,0 +1,21 @@
+#pragma once
+
+// What start-up and the frame's first activation hand to parts built elsewhere: the splash,
+// the login and the reminder threads. The default does nothing; the parts install their own.
+class IStartupServices {
+public:
+    virtual ~IStartupServices() = default;
+
+    // Shows the splash on a thread of its own; returns at once.
+    virtual void StartSplash() {}
+    // True while no login has succeeded yet.
+    virtual bool LoginPending() const { return false; }
+    // Opens the database and runs the login dialog modally.
+    virtual void OpenLogin() {}
+    virtual void StartTodoReminder() {}
+    virtual void StartApptReminder() {}
+};
+
+// Not owned; null restores the default.
+void SetStartupServices(IStartupServices* services);
+IStartupServices& StartupServices();

@@ -1,0 +1,16 @@
+#include <QApplication>
+
+#include "app/AppIdentity.h"
+#include "app/CPIMApp.h"
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    mv::app::ApplyIdentity();
+    // The program takes no command line of its own.
+    CPIMApp app;
+    if (!app.InitInstance())
+        return app.ExitInstance();
+    qapp.exec();
+    return app.ExitInstance();
+}
