@@ -81,15 +81,6 @@ int ActiveCategoryModule() { return ActiveModuleView ? ActiveModuleView->ModuleI
 
 CCategoryManager* ActiveCategoryManager() { return CategoryManagerForModule(ActiveCategoryModule()); }
 
-void ReloadCategoryManagers() {
-    for (int module : {1, 2, 3, 7, 6, 8}) {
-        CCategoryManager* m = CategoryManagerForModule(module);
-        m->Init(module);
-        m->Load();
-    }
-    SetCategoryContext(&g_context);
-}
-
 // ---------------------------------------------------------------- CCategoryManager
 
 CCategoryManager::CCategoryManager() = default;
@@ -107,6 +98,7 @@ CCategoryManager::~CCategoryManager() {
 void CCategoryManager::Init(int moduleId) {
     ModuleID = moduleId;
     m_bar = g_bar;
+    SetCategoryContext(&g_context);
     // Another login in the same run starts from fresh sets and lists.
     FreeLists();
     m_secondarySet.reset();

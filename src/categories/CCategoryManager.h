@@ -40,7 +40,7 @@ public:
 
     // Opens the module's category sets on the document's connection (CurrentDatabase) and
     // takes the installed category bar. A set that cannot be opened is reported and counts
-    // as empty.
+    // as empty. From the first Init on, the managers are the data layer's category context.
     void Init(int moduleId);
     void Load();
     void FreeLists();
@@ -124,7 +124,3 @@ void SetCategoryBar(ICategoryBar* bar);
 int ActiveCategoryModule();
 // The manager of the active module, or nullptr.
 CCategoryManager* ActiveCategoryManager();
-
-// After a successful login: Init and Load every manager (modules 1, 2, 3, 7, 6, 8), and make
-// the managers the data layer's category context.
-void ReloadCategoryManagers();

@@ -18,7 +18,10 @@
 #include "data/Seed.h"
 #include "platform/db/Database.h"
 #include "platform/gui/MessageService.h"
+#include "data/CNounFarmSet.h"
+#include "data/CVerbFarmSet.h"
 #include "ui/AppState.h"
+#include "ui/CMVView.h"
 
 using mv::db::Database;
 using mv::gui::ScriptedMessageService;
@@ -30,6 +33,21 @@ struct TestBar : ICategoryBar {
     QComboBox secondary;
     QComboBox* PrimaryList() override { return &primary; }
     QComboBox* SecondaryList() override { return &secondary; }
+};
+
+// A module view that records the broadcasts it receives.
+struct RecordingView : CMVView {
+    explicit RecordingView(int module) : CMVView(0) { ModuleId = module; }
+    bool IsEmpty() override { return true; }
+    void OnBroadcast(int code) override { received << code; }
+    QList<int> received;
+};
+
+// Makes a view the active one for a scope.
+struct ActiveView {
+    RecordingView view;
+    explicit ActiveView(int module) : view(module) { ActiveModuleView = &view; }
+    ~ActiveView() { ActiveModuleView = nullptr; }
 };
 
 QStringList itemsOf(const QComboBox& box) {
@@ -78,7 +96,11 @@ struct Fixture {
             m.CurrentPrimaryID = m.CurrentSecondaryID = 0;
             m.CurrentPrimaryIndex = m.CurrentSecondaryIndex = 0;
         }
-        ReloadCategoryManagers();
+        // As the frame reloads them after a login.
+        for (int module : {1, 2, 3, 7, 6, 8}) {
+            CategoryManagerForModule(module)->Init(module);
+            CategoryManagerForModule(module)->Load();
+        }
     }
     ~Fixture() {
         SetCategoryContext(nullptr);
@@ -174,6 +196,8 @@ private slots:
     void listChangeUpdatesManagerAndBroadcasts();
     void showButton_data();
     void showButton();
+    void activeViewGetsTheBroadcasts();
+    void newRecordsFiledUnderActiveManager();
 
     // ---- filters
     void viewFilterText_data();
@@ -497,6 +521,52 @@ void TestCategories::showButton() {
         for (const auto& [m, value] : ids) QCOMPARE(value, m == cleared ? 0L : 7L);
     });
     QCOMPARE(sent, QList<int>{11});
+}
+
+void TestCategories::activeViewGetsTheBroadcasts() {
+    Fixture f;
+    ActiveView active(2);
+    CategoryManagerForModule(2)->Refresh();
+    f.bar.primary.setCurrentIndex(1);  // Books
+    QVERIFY(ApplyCategoryListChange());
+    QCOMPARE(CategoryManagerForModule(2)->CurrentPrimaryID, 5);
+    QCOMPARE(itemsOf(f.bar.secondary), (QStringList{"All Records Select", "Novels"}));
+    ApplyShowCategory();
+    QCOMPARE(CurrentNotepadID, 0);
+    QCOMPARE(CurrentEntryID, 7);
+    QCOMPARE(active.view.received, (QList<int>{6, 11}));
+}
+
+void TestCategories::newRecordsFiledUnderActiveManager() {
+    Fixture f;
+    CNounFarmSet primaries(&f.db);
+    CVerbFarmSet secondaries(&f.db);
+    primaries.Open();
+    secondaries.Open();
+    CCategoryManager& m = *CategoryManagerForModule(1);
+    m.SelectPrimaryById(4);
+    m.SelectSecondaryById(13);
+    {
+        ActiveView active(1);
+        QCOMPARE(CategoryContext()->ActiveModuleId(), 1);
+        QCOMPARE(secondaries.LinkNewRecord(500), 1);
+        QCOMPARE(primaries.LinkNewRecord(500), 1);
+    }
+    {
+        ActiveView security(5);  // no manager: nothing is filed
+        QCOMPARE(primaries.LinkNewRecord(501), 1);
+    }
+    const auto rows = [&](const char* table) {
+        QStringList out;
+        for (const auto& r : f.db.QueryRows(QStringLiteral("SELECT * FROM [%1]").arg(table))) {
+            QStringList cells;
+            for (const QVariant& v : r) cells << v.toString();
+            out << cells.join(u',');
+        }
+        return out;
+    };
+    QCOMPARE(rows("Primary_Relation"), QStringList{"500,4,1"});
+    QCOMPARE(rows("Secondary_Relation"), QStringList{"500,4,13,1"});
 }
 
 // ---------------------------------------------------------------- filters
