@@ -1,0 +1,599 @@
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+#include "app/CMainFrame.h"
+#include "app/CPIMApp.h"
+#include "app/CPIMDoc.h"
+#include "app/CategoryBarManagers.h"
+#include "app/DDX.h"
+#include "app/ModuleViews.h"
+#include "app/StartupServices.h"
+#include "data/CurrentIds.h"
+#include "data/Seed.h"
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/gui/Launcher.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/Profile.h"
+#include "platform/gui/ResourceBundle.h"
+#include "platform/gui/SingleInstance.h"
+#include "ui/AppState.h"
+#include "ui/CFontBar.h"
+#include "ui/CMVView.h"
+#include "ui/ColorScheme.h"
+
+using namespace mv::gui;
+
+namespace {
+
+// Records what start-up and the first activation call, with the number of boxes shown so far.
+struct RecordingStartup : IStartupServices {
+    explicit RecordingStartup(ScriptedMessageService& m) : msgs(m) {}
+    void StartSplash() override { events << QStringLiteral("splash@%1").arg(msgs.count()); }
+    bool LoginPending() const override { return pending; }
+    void OpenLogin() override { events << QStringLiteral("login"); }
+    void StartTodoReminder() override { events << QStringLiteral("todo"); }
+    void StartApptReminder() override { events << QStringLiteral("appt"); }
+    ScriptedMessageService& msgs;
+    QStringList events;
+    bool pending = true;
+};
+
+int g_viewSerial = 0;
+
+class TestView : public CMVView {
+public:
+    TestView() : CMVView(1000), serial(++g_viewSerial) {}
+    bool IsEmpty() override { return empty; }
+    void HideControls() override { ++hides; }
+    void OnBroadcast(int code) override { broadcasts << code; }
+    void OnInitialUpdate() override { ++initialUpdates; }
+    int serial;
+    bool empty = false;
+    int hides = 0;
+    int initialUpdates = 0;
+    QList<int> broadcasts;
+};
+
+struct FakeManagers : ICategoryBarManagers {
+    bool HasManager(int m) const override { return m == 1 || m == 2 || m == 3 || m == 6 || m == 7 || m == 8; }
+    int CurrentPrimaryIndex(int) const override { return primary; }
+    int CurrentSecondaryIndex(int) const override { return secondary; }
+    void SelectPrimaryByIndex(int m, int i) override { calls << QStringLiteral("p%1:%2").arg(m).arg(i); primary = i; }
+    void SelectSecondaryByIndex(int m, int i) override { calls << QStringLiteral("s%1:%2").arg(m).arg(i); secondary = i; }
+    void RefreshSecondary(int m) override { calls << QStringLiteral("r%1").arg(m); }
+    void Init(int m) override { calls << QStringLiteral("i%1").arg(m); }
+    void Load(int m) override { calls << QStringLiteral("l%1").arg(m); }
+    int primary = 0;
+    int secondary = 0;
+    QStringList calls;
+};
+
+TestView* Active()
+{
+    return dynamic_cast<TestView*>(ActiveModuleView);
+}
+
+bool Shown(QToolBar* bar)
+{
+    return !bar->isHidden();
+}
+
+} // namespace
+
+class TestAppShell : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Profile> m_profile;
+    std::unique_ptr<ScriptedMessageService> m_msgs;
+    std::unique_ptr<RecordingStartup> m_startup;
+    std::unique_ptr<CPIMApp> m_app;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString registryPath() const { return path(QStringLiteral("config/datasources.ini")); }
+
+    CPIMApp& makeApp(const QString& programDir = QStringLiteral(MV_BUNDLE_DIR), QString registry = {})
+    {
+        m_app = std::make_unique<CPIMApp>(
+            CPIMApp::Options{programDir, registry.isEmpty() ? registryPath() : registry});
+        return *m_app;
+    }
+
+    // A started program on a test database, the launcher in front.
+    CPIMApp& started()
+    {
+        m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), m_dir->path());
+        CPIMApp& app = makeApp();
+        if (!app.InitInstance())
+            qFatal("start-up failed");
+        const QString db = path(QStringLiteral("qorvel.mdb"));
+        mv::data::MakeDatabaseFile(db);
+        app.Document()->Database.OpenFile(db);
+        return app;
+    }
+
+    bool run(int command) { return m_app->Router().execute(command); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        CMainFrame::SetWindowClassName(QStringLiteral("CMainFrame-test-%1").arg(QCoreApplication::applicationPid()));
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_profile = std::make_unique<Profile>(path(QStringLiteral("profile.ini")));
+        Profile::setCurrent(m_profile.get());
+        m_msgs = std::make_unique<ScriptedMessageService>();
+        MessageService::setCurrent(m_msgs.get());
+        m_startup = std::make_unique<RecordingStartup>(*m_msgs);
+        SetStartupServices(m_startup.get());
+        for (int m : {1, 2, 5, 6, 7, 8})
+            RegisterModuleView(m, [] { return new TestView; });
+        CurrentEntryID = 0;
+        OwnerName.clear();
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        SetCategoryBarManagers(nullptr);
+        SetStartupServices(nullptr);
+        MessageService::setCurrent(nullptr);
+        Profile::setCurrent(nullptr);
+        Launcher::setCurrent(nullptr);
+        for (int m = 0; m < 14; ++m)
+            RegisterModuleView(m, {});
+        m_profile.reset();
+        m_dir.reset();
+    }
+
+    void firstRunAddsDataSourceOnce()
+    {
+        m_profile->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
+        m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), m_dir->path());
+        m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Name"), QStringLiteral("Ann Lee"));
+        QVERIFY(makeApp().InitInstance());
+
+        // Splash before the notice, the notice once, login and then the two reminders.
+        QCOMPARE(m_startup->events, (QStringList{"splash@0", "login", "todo", "appt"}));
+        QCOMPARE(m_msgs->count(), 1);
+        QCOMPARE(m_msgs->last().id, 51491u);
+        QCOMPARE(m_msgs->last().flags, 0x1030u);
+        QCOMPARE(m_profile->GetProfileInt("Settings", "Initialize", -1), 0);
+        QCOMPARE(InstallFolder, m_dir->path());
+        QCOMPARE(UserName, QStringLiteral("Ann Lee"));
+        QCOMPARE(UserCompany, QStringLiteral("My Company"));
+        const auto source = mv::db::DataSourceRegistry(registryPath()).Lookup(QStringLiteral("QORVEL"));
+        QVERIFY(source);
+        QCOMPARE(source->file, m_dir->path() + QStringLiteral("/qorvel.mdb"));
+        QCOMPARE(source->driver, QStringLiteral("Microsoft Access Driver (*.mdb)"));
+        QCOMPARE(m_profile->GetProfileString("Initialization", "ClassName"), CMainFrame::WindowClassName());
+
+        // The next start skips the set-up.
+        m_app.reset();
+        m_msgs->clear();
+        QVERIFY(makeApp().InitInstance());
+        QCOMPARE(m_msgs->count(), 0);
+    }
+
+    void noInitializeNoSetup_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("absent") << QString();
+        QTest::newRow("zero") << QStringLiteral("0");
+        QTest::newRow("not a number") << QStringLiteral("yes");
+    }
+
+    void noInitializeNoSetup()
+    {
+        QFETCH(QString, value);
+        if (!value.isNull())
+            m_profile->WriteProfileString(QStringLiteral("Settings"), QStringLiteral("Initialize"), value);
+        QVERIFY(makeApp().InitInstance());
+        QCOMPARE(m_msgs->count(), 0);
+        QVERIFY(!QFile::exists(registryPath()));
+        QCOMPARE(UserName, QStringLiteral("My Name"));
+        QCOMPARE(InstallFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    void unwritableRegistryEndsWith51492()
+    {
+        QFile blocker(path(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_profile->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
+        QVERIFY(!makeApp(QStringLiteral(MV_BUNDLE_DIR), path(QStringLiteral("blocker/sub/datasources.ini"))).InitInstance());
+        QCOMPARE(m_msgs->count(), 2);
+        QCOMPARE(m_msgs->log().at(0).id, 51491u);
+        QCOMPARE(m_msgs->last().id, 51492u);
+        QCOMPARE(m_msgs->last().flags, 0x10u);
+        QVERIFY(!m_app->MainFrame());
+        // Still 1: the set-up runs again at the next start.
+        QCOMPARE(m_profile->GetProfileInt("Settings", "Initialize", -1), 1);
+    }
+
+    void missingBundleEndsSilently()
+    {
+        m_profile->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
+        QVERIFY(!makeApp(path(QStringLiteral("bin"))).InitInstance());
+        QCOMPARE(m_msgs->count(), 0);
+        QVERIFY(m_startup->events.isEmpty());
+        QVERIFY(!m_app->MainFrame());
+        QVERIFY(!ResourceBundle::isLoaded());
+    }
+
+    void secondStartRaisesTheFirst()
+    {
+        CPIMApp& first = makeApp();
+        QVERIFY(first.InitInstance());
+        first.MainFrame()->showMinimized();
+        QSignalSpy raised(first.Instance(), &SingleInstance::raiseRequested);
+
+        CPIMApp second(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registryPath()});
+        QVERIFY(!second.InitInstance());
+        QVERIFY(!second.MainFrame());
+        QTRY_COMPARE(raised.count(), 1);
+        QVERIFY(!first.MainFrame()->isMinimized());
+        QCOMPARE(m_msgs->count(), 0);
+    }
+
+    void defaultPlacement_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("placement");
+        QTest::addColumn<int>("dropDown");
+        QTest::newRow("1024x768") << QSize(1024, 768) << QRect(112, 84, 800, 600) << 350;
+        QTest::newRow("800x600") << QSize(800, 600) << QRect(0, 0, 800, 600) << 300;
+        QTest::newRow("641 wide") << QSize(641, 480) << QRect(-80, -60, 800, 600) << 300;
+        QTest::newRow("640x480") << QSize(640, 480) << QRect(0, 0, 640, 480) << 250;
+        QTest::newRow("1280x1024") << QSize(1280, 1024) << QRect(240, 212, 800, 600) << 350;
+    }
+
+    void defaultPlacement()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, placement);
+        QFETCH(int, dropDown);
+        QCOMPARE(CMainFrame::DefaultPlacement(screen), placement);
+        QCOMPARE(CMainFrame::Placement(screen), placement);
+        QCOMPARE(CMainFrame::DropDownWidth(screen.width()), dropDown);
+    }
+
+    void storedPlacement_data()
+    {
+        QTest::addColumn<QStringList>("values");  // x, y, width, height
+        QTest::addColumn<QRect>("placement");
+        QTest::newRow("all set") << QStringList{"30", "40", "700", "500"} << QRect(30, 40, 700, 500);
+        QTest::newRow("x is 0") << QStringList{"0", "40", "700", "500"} << QRect(112, 84, 800, 600);
+        QTest::newRow("not a number") << QStringList{"30", "forty", "700", "500"} << QRect(112, 84, 800, 600);
+        QTest::newRow("height missing") << QStringList{"30", "40", "700", QString()} << QRect(112, 84, 800, 600);
+    }
+
+    void storedPlacement()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QRect, placement);
+        const QStringList keys{"x", "y", "width", "height"};
+        for (int i = 0; i < 4; ++i)
+            if (!values[i].isNull())
+                m_profile->WriteProfileString(QStringLiteral("Settings"), keys[i], values[i]);
+        QCOMPARE(CMainFrame::Placement(QSize(1024, 768)), placement);
+    }
+
+    void placementNotTakenWhileMinimised()
+    {
+        CPIMApp& app = makeApp();
+        QVERIFY(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        frame->move(30, 40);
+        frame->resize(700, 500);
+        QTRY_COMPARE(frame->WindowRect.size(), QSize(700, 500));
+        frame->setWindowState(Qt::WindowMinimized);
+        frame->resize(160, 30);
+        QCOMPARE(frame->WindowRect.size(), QSize(700, 500));
+        QVERIFY(run(57665));  // exit
+        QVERIFY(!frame->isVisible());
+        app.ExitInstance();
+        QCOMPARE(m_profile->GetProfileInt("Settings", "width", 0), 700);
+        QCOMPARE(m_profile->GetProfileInt("Settings", "height", 0), 500);
+        QCOMPARE(m_profile->GetProfileInt("Settings", "x", 0), 30);
+        QCOMPARE(m_profile->GetProfileInt("Settings", "y", 0), 40);
+    }
+
+    void frameStartsWithLauncher()
+    {
+        CPIMApp& app = started();
+        CMainFrame* frame = app.MainFrame();
+        QVERIFY(ActiveModuleView);
+        QCOMPARE(ActiveModuleView, app.ViewTable[0]);
+        QCOMPARE(frame->PaneView(), ActiveModuleView);
+        QCOMPARE(frame->ShownMenu(), 164);
+        QVERIFY(Shown(frame->LauncherToolbar));
+        QVERIFY(!Shown(frame->ModuleToolbar) && !Shown(frame->FormatBar) && !Shown(frame->CategoryBar));
+        QVERIFY(app.Router().action(CMainFrame::ID_VIEW_TOOLBAR)->isChecked());
+        QCOMPARE(frame->windowTitle(), ResourceBundle::LoadString(59672));
+        QCOMPARE(frame->PaneWidth(1), 48);
+        QCOMPARE(frame->PaneWidth(4), 128);
+        QCOMPARE(frame->CategoryBar->PrimaryList->objectName(), QStringLiteral("159"));
+        // Module commands: the launcher's own is off, a module without a view has no handler.
+        QVERIFY(!app.Router().isEnabled(32792));
+        QVERIFY(app.Router().isEnabled(32794));
+        QVERIFY(!app.Router().isEnabled(32795));
+        QVERIFY(!run(32795));
+        QVERIFY(!app.Router().isEnabled(33062));
+        CurrentEntryID = 4;
+        QVERIFY(app.Router().isEnabled(33062));
+    }
+
+    void switchingMakesViewsAnew()
+    {
+        CPIMApp& app = started();
+        CMainFrame* frame = app.MainFrame();
+        CMVView* launcher = ActiveModuleView;
+
+        frame->SetPaneText(4, QStringLiteral("3 of 9"));
+        QVERIFY(run(32794));  // notepad
+        QPointer<TestView> notepad = Active();
+        QVERIFY(notepad);
+        QCOMPARE(notepad->ModuleId, 2);
+        QCOMPARE(notepad->initialUpdates, 1);
+        QCOMPARE(app.ViewTable[2], notepad.data());
+        QCOMPARE(frame->PaneView(), notepad.data());
+        QVERIFY(frame->PaneText(4).isEmpty());
+        QCOMPARE(frame->windowTitle(), ResourceBundle::LoadString(59666));
+        QCOMPARE(frame->ShownMenu(), 120);
+        QVERIFY(!app.Router().isEnabled(32794));
+        QVERIFY(app.Router().isEnabled(32792));
+        const int firstSerial = notepad->serial;
+
+        QVERIFY(run(33071));  // diary
+        QCOMPARE(notepad->hides, 1);
+        QCOMPARE(app.ViewTable[2], nullptr);
+        QTRY_VERIFY(!notepad);
+        QCOMPARE(Active()->ModuleId, 7);
+
+        QVERIFY(run(32794));  // notepad again: a new object
+        QVERIFY(Active()->serial > firstSerial);
+        QCOMPARE(Active()->ModuleId, 2);
+
+        QVERIFY(run(32792));  // the launcher is kept
+        QCOMPARE(ActiveModuleView, launcher);
+        QCOMPARE(frame->PaneView(), launcher);
+        QCOMPARE(app.ViewTable[2], nullptr);
+        QCOMPARE(frame->ShownMenu(), 164);
+    }
+
+    void titlesComposedInOnePass()
+    {
+        CPIMApp& app = started();
+        CMainFrame* frame = app.MainFrame();
+        OwnerName = QStringLiteral("%1 <b>Lee");
+        CurrentEntryID = 9;
+        QVERIFY(run(33062));
+        QCOMPARE(frame->windowTitle(), ResourceBundle::LoadString(59667) + QStringLiteral(": %1 <b>Lee"));
+        QVERIFY(run(32792));
+        QCOMPARE(frame->windowTitle(), ResourceBundle::LoadString(59671) + QStringLiteral(": %1 <b>Lee"));
+        OwnerName.clear();
+        QCOMPARE(CMainFrame::ModuleTitle(0), ResourceBundle::LoadString(59672));
+    }
+
+    void barsPerModule()
+    {
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        auto bars = [f] {
+            return QString("%1%2%3%4").arg(Shown(f->FormatBar)).arg(Shown(f->CategoryBar)).arg(Shown(f->ModuleToolbar))
+                .arg(Shown(f->LauncherToolbar));
+        };
+        QAction* format = app.Router().action(CMainFrame::ID_VIEW_FORMATBAR);
+        QAction* category = app.Router().action(CMainFrame::ID_VIEW_CATEGORYBAR);
+
+        QVERIFY(run(33000));  // address book, first opening
+        QCOMPARE(bars(), QStringLiteral("0110"));
+        QVERIFY(!format->isChecked() && category->isChecked());
+        QVERIFY(!app.Router().isEnabled(CMainFrame::ID_VIEW_FORMATBAR));
+
+        QVERIFY(run(32794));  // notepad
+        QCOMPARE(bars(), QStringLiteral("1110"));
+        QVERIFY(run(CMainFrame::ID_VIEW_FORMATBAR));  // hide the format bar in the notepad
+        QCOMPARE(bars(), QStringLiteral("0110"));
+        QVERIFY(!format->isChecked());
+
+        QVERIFY(run(33007));  // security settings: launcher toolbar only
+        QCOMPARE(f->ShownMenu(), 164);
+        QCOMPARE(bars(), QStringLiteral("0001"));
+        QVERIFY(run(32794));
+        QCOMPARE(bars(), QStringLiteral("0110"));
+
+        QVERIFY(run(33071));  // diary keeps its own choice
+        QCOMPARE(bars(), QStringLiteral("1110"));
+        QVERIFY(run(CMainFrame::ID_VIEW_CATEGORYBAR));
+        QCOMPARE(bars(), QStringLiteral("1010"));
+        QVERIFY(run(33086));  // to-do shows its category bar
+        QCOMPARE(bars(), QStringLiteral("1110"));
+        QVERIFY(run(33071));
+        QCOMPARE(bars(), QStringLiteral("1010"));
+        QVERIFY(!category->isChecked());
+        QVERIFY(run(32794));
+        QCOMPARE(bars(), QStringLiteral("0110"));
+        QVERIFY(run(33000));  // address book never shows the format bar
+        QCOMPARE(bars(), QStringLiteral("0110"));
+
+        // Toggling in the launcher's menu has no record to change.
+        QVERIFY(run(32792));
+        QCOMPARE(bars(), QStringLiteral("0001"));
+        QVERIFY(!app.Router().isEnabled(CMainFrame::ID_VIEW_CATEGORYBAR));
+    }
+
+    void missingStyleRowsStillSwitch()
+    {
+        CPIMApp& app = started();
+        app.Document()->Database.ExecuteSQL(QStringLiteral("DELETE * FROM [Colors] WHERE [cID] = 5"));
+        app.Document()->Database.ExecuteSQL(QStringLiteral("DELETE * FROM [Fonts] WHERE [cID] = 5"));
+        QVERIFY(run(33007));
+        QCOMPARE(ActiveModuleView->ModuleId, 5);
+        QCOMPARE(ColorScheme, DefaultColorScheme());
+        QCOMPARE(m_msgs->count(), 0);
+    }
+
+    void categoryBarHandlers()
+    {
+        FakeManagers managers;
+        SetCategoryBarManagers(&managers);
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        QVERIFY(run(32794));
+        TestView* view = Active();
+        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->CategoryBar->SecondaryList})
+            list->addItems({"All", "Work", "Home"});
+
+        f->OnCategoryChange();  // the same selection again
+        QVERIFY(managers.calls.isEmpty());
+        QVERIFY(view->broadcasts.isEmpty());
+
+        f->CategoryBar->SecondaryList->setCurrentIndex(2);
+        f->OnCategoryChange();
+        QCOMPARE(managers.calls, QStringList{"s2:2"});
+        QCOMPARE(view->broadcasts, QList<int>{6});
+
+        managers.calls.clear();
+        f->CategoryBar->PrimaryList->setCurrentIndex(1);
+        f->OnCategoryChange();
+        QCOMPARE(managers.calls, (QStringList{"p2:1", "s2:0", "r2"}));
+        QCOMPARE(view->broadcasts, (QList<int>{6, 6}));
+
+        CurrentNotepadID = 12;
+        QVERIFY(run(CMainFrame::ID_SHOW_CATEGORY));
+        QCOMPARE(CurrentNotepadID, 0L);
+        QCOMPARE(view->broadcasts.last(), 11);
+        EditMode = EditAdding;
+        QVERIFY(!app.Router().isEnabled(CMainFrame::ID_SHOW_CATEGORY));
+        EditMode = EditNone;
+
+        managers.calls.clear();
+        ReloadCategoryManagers();
+        QCOMPARE(managers.calls,
+                 (QStringList{"i1", "l1", "i2", "l2", "i3", "l3", "i7", "l7", "i6", "l6", "i8", "l8"}));
+    }
+
+    void launchesGoThroughTheLauncher()
+    {
+        RecordingLauncher launcher;
+        Launcher::setCurrent(&launcher);
+        CPIMApp& app = makeApp();
+        QVERIFY(app.InitInstance());
+
+        QCOMPARE(app.ShellOpen(QStringLiteral("https://example.org/a b")), 0);
+        QCOMPARE(launcher.starts().size(), 1);
+        QCOMPARE(launcher.starts().last().args, QStringList{"https://example.org/a%20b"});
+
+        QCOMPARE(app.SendMailTo(QStringLiteral("ann&x@example.org?cc=b@c")), 0);
+        QCOMPARE(launcher.starts().size(), 2);
+        QCOMPARE(launcher.starts().last().args.size(), 1);
+        QVERIFY(launcher.starts().last().args.first().startsWith(QStringLiteral("mailto:")));
+        QVERIFY(!launcher.starts().last().args.first().contains(u'?'));
+        QCOMPARE(m_msgs->count(), 0);
+
+        // A target from stored data that is not a web or FTP address is never started.
+        QCOMPARE(app.ShellOpen(QStringLiteral("/bin/sh -c reboot")), 1);
+        QCOMPARE(launcher.starts().size(), 2);
+        QCOMPARE(m_msgs->last().id, 51460u);
+        QCOMPARE(m_msgs->last().flags, 0x10u);
+
+        launcher.setStartsSucceed(false);
+        m_msgs->clear();
+        QCOMPARE(app.ShellOpen(QStringLiteral("ftp://example.org")), 1);
+        QCOMPARE(app.SendMailTo(QStringLiteral("ann@example.org")), 1);
+        QCOMPARE(m_msgs->count(), 2);
+        QCOMPARE(m_msgs->last().id, 51460u);
+
+        m_msgs->setNextAnswer(IDCANCEL);
+        QCOMPARE(app.MessageBoxId(51492, 0x21), IDCANCEL);
+        QCOMPARE(m_msgs->last().text, ResourceBundle::LoadString(51492));
+        QCOMPARE(m_msgs->last().flags, 0x21u);
+    }
+
+    void documentOwnsTheConnection()
+    {
+        {
+            CPIMDoc doc;
+            QCOMPARE(CurrentDocument, &doc);
+            QCOMPARE(CurrentDatabase, &doc.Database);
+            QVERIFY(!doc.Database.IsOpen());
+        }
+        QCOMPARE(CurrentDocument, nullptr);
+        QCOMPARE(CurrentDatabase, nullptr);
+    }
+
+    void ddxLongSave_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<long>("value");
+        QTest::newRow("blank then -42") << " -42" << -42L;
+        QTest::newRow("digits then letters") << "12abc" << 12L;
+        QTest::newRow("letters") << "abc" << 0L;
+        QTest::newRow("empty") << "" << 0L;
+        QTest::newRow("plus and tab") << "\t+7" << 7L;
+        QTest::newRow("sign alone") << "-" << 0L;
+        QTest::newRow("blank inside") << "1 2" << 1L;
+        QTest::newRow("largest") << "2147483647" << 2147483647L;
+        QTest::newRow("beyond the range") << "2147483648" << 2147483647L;
+        QTest::newRow("below the range") << "-99999999999" << -2147483647L - 1;
+        // Only the first 30 characters are read: 29 zeros and a 5.
+        QTest::newRow("40 characters") << QString(29, u'0') + "5" + QString(10, u'1') << 5L;
+    }
+
+    void ddxLongSave()
+    {
+        QFETCH(QString, text);
+        QFETCH(long, value);
+        QWidget form;
+        auto* edit = new QLineEdit(&form);
+        edit->setObjectName(QStringLiteral("1311"));
+        edit->setText(text);
+        long member = 99;
+        CDataExchange dx(&form, true);
+        DDX_Long(&dx, 1311, member);
+        QCOMPARE(member, value);
+        QCOMPARE(dx.m_pPrepared, edit);
+    }
+
+    void ddxLongLoad_data()
+    {
+        QTest::addColumn<long>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("negative") << -42L << "-42";
+        QTest::newRow("zero") << 0L << "0";
+        QTest::newRow("large") << 1234567L << "1234567";
+    }
+
+    void ddxLongLoad()
+    {
+        QFETCH(long, value);
+        QFETCH(QString, text);
+        QWidget form;
+        auto* edit = new QLineEdit(&form);
+        edit->setObjectName(QStringLiteral("1311"));
+        CDataExchange dx(&form, false);
+        DDX_Long(&dx, 1311, value);
+        QCOMPARE(edit->text(), text);
+    }
+};
+
+QTEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"
