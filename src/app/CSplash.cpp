@@ -1,0 +1,40 @@
+#include "app/CSplash.h"
+
+#include <QPainter>
+#include <QTimer>
+
+#include "platform/gui/ResourceBundle.h"
+
+CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QString::number(IDD));
+    // The splash may outlast a login that ends the program: it must not keep it running, nor
+    // be what ends it.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_picture = mv::gui::ResourceBundle::bitmap(Picture);
+    setGeometry(0, 0, 600, 450);
+}
+
+CSplashDlg* CSplashDlg::ShowFor(int ms)
+{
+    auto* dlg = new CSplashDlg;
+    dlg->show();
+    QTimer::singleShot(ms, dlg, &QWidget::close);
+    return dlg;
+}
+
+void CSplashDlg::paintEvent(QPaintEvent*)
+{
+    // A missing picture leaves the splash plain.
+    if (m_picture.isNull())
+        return;
+    QPainter p(this);
+    p.drawPixmap(rect(), m_picture, QRect(0, 0, 800, 600));
+}
+
+void SplashThreadProc(int ms)
+{
+    // Windows belong to the user-interface thread: the timer takes the place of the sleep.
+    CSplashDlg::ShowFor(ms);
+}

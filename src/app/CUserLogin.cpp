@@ -1,0 +1,216 @@
+#include "app/CUserLogin.h"
+
+#include "app/CLoginDlg.h"
+#include "app/Credentials.h"
+#include "app/CMainFrame.h"
+#include "data/CCounterSet.h"
+#include "data/CSecuritySet.h"
+#include "data/Connect.h"
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/gui/CommandRouter.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/Profile.h"
+#include "ui/AppState.h"
+
+using namespace mv::gui;
+using mv::db::DbError;
+
+CUserLogin UserLogin;
+
+namespace {
+
+constexpr unsigned kFailedFourTimes = 51463;
+constexpr unsigned kFirstUserCreated = 51464;
+
+// Access pads and keeps what it is given; the comparison ignores what trails a stored name.
+QString TrimTrailing(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && (s[n - 1] == u' ' || s[n - 1] == u'\t' || s[n - 1] == u'\r' || s[n - 1] == u'\n'))
+        --n;
+    return s.left(n);
+}
+
+// Thrown inside the first-run transaction when no id could be had (already reported).
+struct NoIdGiven {};
+
+void ShowStop(const QString& text)
+{
+    MessageService::current().show(0, text, MB_OK | MB_ICONSTOP);
+}
+
+} // namespace
+
+QString DatabasePassword()
+{
+    return Profile::current().GetProfileString(QStringLiteral("Settings"), QStringLiteral("DatabasePassword"));
+}
+
+void PostAppExit()
+{
+    if (CommandRouter* router = CommandRouter::instance())
+        router->post(CUserLogin::ID_APP_EXIT);
+}
+
+CUserLogin::CUserLogin() : TraceOff([](mv::db::Database&) { return 0; }) {}
+
+CUserLogin::~CUserLogin()
+{
+    CloseSets();
+}
+
+void CUserLogin::CloseSets()
+{
+    for (mv::db::RecordSet* set : {static_cast<mv::db::RecordSet*>(m_security), static_cast<mv::db::RecordSet*>(m_counters)}) {
+        if (set && set->IsOpen())
+            set->Close();
+    }
+    delete m_security;
+    m_security = nullptr;
+    delete m_counters;
+    m_counters = nullptr;
+}
+
+void CUserLogin::Reset()
+{
+    CloseSets();
+    m_userId = 0;
+    m_connect.clear();
+    m_loginName.clear();
+    m_credential.clear();
+    m_loginPending = true;
+}
+
+void CUserLogin::Open()
+{
+    ConnectString = QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;UID=admin;PWD=%1;").arg(DatabasePassword());
+    mv::db::Database* db = CurrentDatabase;
+    if (!db) {
+        PostAppExit();
+        return;
+    }
+    CloseSets();
+    m_security = new CSecuritySet(db);
+    try {
+        const mv::db::DataSourceRegistry registry(RegistryPath);
+        db->Open(m_security->GetDefaultConnect(), &registry);
+    } catch (const DbError& e) {
+        // No login can follow a connection that is not there: say why and end.
+        ShowStop(e.text());
+        PostAppExit();
+        return;
+    }
+    if (TraceOff && TraceOff(*db) == -1)
+        MessageService::current().show(0, QStringLiteral("SQLSetConnectAttr(SQL_TRACE_OFF) failed"),
+                                       MB_OK | MB_ICONINFORMATION);
+    try {
+        m_security->Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Security]"));
+    } catch (const DbError& e) {
+        ShowStop(e.text());
+        PostAppExit();
+        return;
+    }
+    m_security->m_bEmpty = m_security->IsEOF();
+
+    CLoginDlg dlg(*this);
+    Dialogs::current().exec(dlg);
+}
+
+bool CUserLogin::Check(const QString& name, const QString& password)
+{
+    if (!m_security || !m_security->IsOpen())
+        return false;
+    CSecuritySet& set = *m_security;
+    set.MoveFirst();
+    while (!set.IsEOF() && set.m_id != 0)
+        set.MoveNext();
+    if (set.IsEOF())
+        return false;
+    if (set.m_name.left(3) == QLatin1String("NEW"))
+        return CreateFirstUser(name, password);
+
+    for (set.MoveNext(); !set.IsEOF(); set.MoveNext()) {
+        const QString stored = TrimTrailing(set.m_name);
+        // The hash is only worth its cost for the right name.
+        if (stored != name || !mv::app::VerifyCredential(password, set.m_password))
+            continue;
+        SetConnect();
+        m_userId = set.m_id;
+        m_loginName = stored;
+        m_credential = set.m_password;
+        ReloadCategoryManagers();
+        return true;
+    }
+    return false;
+}
+
+bool CUserLogin::CreateFirstUser(const QString& name, const QString& password)
+{
+    const QString credential = mv::app::MakeCredential(password);
+    if (credential.isEmpty()) {
+        ShowStop(QStringLiteral("The password could not be secured."));
+        return false;
+    }
+    mv::db::Database* db = m_security->m_pDatabase;
+    CSecuritySet& set = *m_security;
+    long id = CCounterSet::kNoId;
+    bool created = false;
+    m_counters = new CCounterSet(db);
+    try {
+        m_counters->Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Counters]"));
+        // The marker and the new user are written together or not at all: a half-done first
+        // run would leave a database that nobody can log in to.
+        db->Transaction([&] {
+            id = m_counters->GetNextId(SecurityCounter, true);
+            if (id == CCounterSet::kNoId)
+                throw NoIdGiven{};
+            set.Edit();
+            set.m_name = QString::fromLatin1(FirstRunMarker);
+            set.m_password = QString::fromLatin1(FirstRunMarker);
+            set.Update();
+            set.AddNew();
+            set.m_id = qint32(id);
+            set.m_name = name;
+            set.m_password = credential;
+            set.Update();
+        });
+        created = true;
+    } catch (const DbError& e) {
+        ShowStop(e.text());
+    } catch (const NoIdGiven&) {
+        // GetNextId has said why.
+    }
+    if (m_counters->IsOpen())
+        m_counters->Close();
+    delete m_counters;
+    m_counters = nullptr;
+
+    // After a rollback the set's members and keyset no longer match the table.
+    set.Requery();
+    if (!created)
+        return false;
+
+    SetConnect();
+    m_userId = id;
+    m_loginName = name;
+    m_credential = credential;
+    ReloadCategoryManagers();
+    MessageService::current().showId(kFirstUserCreated, MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+void CUserLogin::SetConnect()
+{
+    m_loginPending = false;
+    m_connect = QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;MaxBufferSize=2048;PWD=%1;UID=admin;").arg(DatabasePassword());
+    UserConnectString = m_connect;
+}
+
+void CUserLogin::ReportFailure(bool show)
+{
+    if (show)
+        MessageService::current().showId(kFailedFourTimes, MB_OK | MB_ICONSTOP);
+}

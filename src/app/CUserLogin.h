@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CCounterSet;
+class CSecuritySet;
+
+namespace mv::db {
+class Database;
+}
+
+// The database password: a setting ("Settings"/"DatabasePassword" of the profile), never a
+// text of the program. It and the connect strings made from it are never shown or logged.
+QString DatabasePassword();
+
+// The login controller: builds the connect strings, opens the document's connection, runs the
+// login dialog, checks a name and password against table Security, creates the first user on
+// a new database and keeps the logged-in user until the program ends.
+class CUserLogin {
+public:
+    // The sentinel's name and password once the first user exists: never a login, never
+    // "NEW...", never a credential.
+    static constexpr const char* FirstRunMarker = "SET";
+    static constexpr long SecurityCounter = 8;
+    static constexpr int ID_APP_EXIT = 57665;
+
+    CUserLogin();
+    ~CUserLogin();
+    CUserLogin(const CUserLogin&) = delete;
+    CUserLogin& operator=(const CUserLogin&) = delete;
+
+    // Opens the document's connection and runs the login dialog modally; returns when it has
+    // closed. A connection that cannot be opened is reported with the driver's text and the
+    // program ends (the exit command is posted).
+    void Open();
+    // TRUE when the pair logs in, including the creation of the first user.
+    bool Check(const QString& name, const QString& password);
+    // Clears login pending and makes the user connect string.
+    void SetConnect();
+    // show: tells the user that the login failed four times.
+    void ReportFailure(bool show);
+
+    QString GetConnect() const { return m_connect; }
+    QString GetLoginName() const { return m_loginName; }
+    // The logged-in user's credential (not the password).
+    QString GetLoginPassword() const { return m_credential; }
+    long UserId() const { return m_userId; }
+    bool LoginPending() const { return m_loginPending; }
+    CSecuritySet* SecuritySet() const { return m_security; }
+
+    // Back to the state at construction (the sets closed and deleted); for a program run
+    // that starts over on another document.
+    void Reset();
+
+    // The data-source registry the connection is looked up in; empty: the user's default one.
+    QString RegistryPath;
+    // Switches tracing off on the connection; returns -1 when that failed. SQLite keeps no
+    // trace, so the default succeeds.
+    std::function<int(mv::db::Database&)> TraceOff;
+
+private:
+    bool CreateFirstUser(const QString& name, const QString& password);
+    void CloseSets();
+
+    long m_userId = 0;
+    QString m_connect;
+    QString m_loginName;
+    QString m_credential;
+    bool m_loginPending = true;
+    CSecuritySet* m_security = nullptr;
+    CCounterSet* m_counters = nullptr;
+};
+
+// The one login controller of the program.
+extern CUserLogin UserLogin;
+
+// Posts the exit command to the main window (ends the program).
+void PostAppExit();
