@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+#include "journals/EmptyHint.h"
+#include "platform/gui/ListView.h"
+#include "ui/CMVView.h"
+
+class CCounterSet;
+class CMsacal70;
+class CNounFarmSet;
+class CRichText;
+class CVerbFarmSet;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace mv::db {
+class RecordSet;
+}
+
+// Control ids of the journal template 149 (each widget's objectName).
+namespace JournalCtl {
+inline constexpr int Calendar = 1207;
+inline constexpr int List = 1215;
+inline constexpr int Label = 1242;
+inline constexpr int Title = 1276;
+inline constexpr int Body = 889;
+inline constexpr int NewButton = 1219;
+}  // namespace JournalCtl
+
+// Commands a journal view answers.
+namespace JournalCmd {
+inline constexpr int New = 32771;
+inline constexpr int NewRecord = 32780;
+inline constexpr int Cancel = 32772;
+inline constexpr int CancelRecord = 32779;
+inline constexpr int Delete = 32773;
+inline constexpr int DeleteRecord = 32781;
+inline constexpr int Save = 33061;
+inline constexpr int SmallIcons = 33134;
+inline constexpr int LargeIcons = 33135;
+inline constexpr int ListStyle = 59410;
+inline constexpr int Details = 59411;
+}  // namespace JournalCmd
+
+// The journal view: a calendar, a list of the module's records, a title edit and a rich-text
+// body, over one table of dated notes. The four journals differ in their table, globals and
+// a few rules; the values come in a JournalModule, the rules through the virtual hooks.
+//
+// Edit states (EditMode): 0 nothing shown, 1 a new record is being added (the set is in
+// AddNew), 2 browsing with the shown record held for editing (Edit).
+class CJournalView : public CMVView {
+    Q_OBJECT
+public:
+    // What one journal module is made of.
+    struct JournalModule {
+        int moduleId = 0;
+        long counterIndex = 0;         // the counter that hands out new ids
+        int nameString = 0;            // the module's name in window titles
+        QString firstHeader;           // the first list column's header
+        QString openSql;               // "SELECT * FROM [Table]"
+        QString dateSort;              // the sort of the date columns, "[date]"
+        int printCommand = 0;          // the print command whose state the view decides
+        long* currentId = nullptr;     // program-wide current record id
+        QString* currentTitle = nullptr;
+        QDateTime* currentDate = nullptr;  // the day the calendar shows
+        QString* sort = nullptr;
+        int* listStyle = nullptr;
+    };
+
+    // The members of the set's row that the view reads and writes.
+    struct JournalFields {
+        qint32* id = nullptr;
+        QDateTime* date = nullptr;
+        QString* title = nullptr;
+        QString* memo = nullptr;
+        bool* empty = nullptr;  // the set's empty flag
+    };
+
+    CJournalView(JournalModule module, std::unique_ptr<mv::db::RecordSet> set, JournalFields fields,
+                 QWidget* parent = nullptr);
+    ~CJournalView() override;
+
+    // The base view's operations.
+    mv::db::RecordSet* OnGetRecordset() override { return m_pSet.get(); }
+    bool OnMove(int commandId) override;
+    void DoDataExchange(bool save) override;
+    void OnInitialUpdate() override;
+    void ApplyColors() override;
+    void ApplyFont(int keep) override;
+    void HideControls() override;
+    void OnBroadcast(int code) override;
+    mv::db::RecordSet* GetRecordset() override { return m_pSet.get(); }
+    bool IsEmpty() override;
+
+    // Records, list and memo storage.
+    void OpenRecordsets();
+    void FillList();
+    void SelectRow(int row);
+    void LoadSelected();
+    void ShowRecord();
+    void ClearFields();
+    void BuildFilter();
+    void Requery();
+    void EnterEmptyState();
+    void ResetModified(bool cancel);
+
+    // The editing cycle.
+    void OnCalendarClick();
+    void OnCalendarEvent3();
+    void OnCalendarEvent4();
+    void OnSaveCommand();
+    void OnCancel();
+    void OnDelete();
+    void SavePrompt();
+    void SaveNewRecord();
+    void SaveEditedRecord();
+    void RestoreAfterError();
+
+    // Control events and list notifications.
+    void OnRichTextChange();
+    void OnRichTextKeyPress(short& keyAscii);
+    void OnItemChanged(int item, unsigned oldState, unsigned newState);
+    void OnColumnClick(int column);
+    void OnListStyle(int command);
+
+    // The record is changed: the body or the title edit was changed by the user.
+    bool IsChanged() const;
+
+    const JournalModule& Module() const { return m_module; }
+    int SelectedRow() const { return m_nSelectedRow; }
+    bool BodyChanged() const { return m_bBodyChanged; }
+    CMsacal70* Calendar() const { return m_wndCalendar; }
+    mv::gui::ListView* List() const { return m_wndList; }
+    QLineEdit* TitleEdit() const { return m_wndTitle; }
+    CRichText* Body() const { return m_wndBody; }
+
+    // The six texts of a list row for the set's current record.
+    QStringList RowTexts() const;
+
+protected:
+    // Hooks where a journal differs from the notepad.
+    // The set's filter (the module's category clause).
+    virtual QString FilterClause() const;
+    // The window title while a record is shown, and in the empty state.
+    virtual QString RecordWindowTitle() const;
+    virtual QString EmptyWindowTitle() const;
+    // Fields the journal writes on every save besides title, date and memo.
+    virtual void ExchangeExtraOnSave() {}
+    // Deletes the shown record's row (the table statement of the journal's set).
+    virtual void DeleteCurrentRecord() = 0;
+    // Whether a pending new record is offered for saving when the calendar's year changes.
+    virtual bool SavesPendingOnYearChange() const { return true; }
+
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void OnSize(int cx, int cy);
+    void setFieldsEditable(bool on);
+    void setWindowTitleText(const QString& title);
+    void showCalendarDate(const QDateTime& when);
+    void formatBody(int code);
+    QDateTime dayWithTimeNow(int year, int month, int day) const;
+    QDateTime savedDateFromCalendar() const;
+    QDateTime& moduleDate() const { return *m_module.currentDate; }
+    long& currentId() const { return *m_module.currentId; }
+    bool& emptyFlag() const { return *m_fields.empty; }
+
+    JournalModule m_module;
+    JournalFields m_fields;
+
+    EmptyHintRecord m_emptyHint;
+    int m_nSelectedRow = 0;
+    bool m_bYearGuard = false;
+    int m_nRowHeight = 0;
+    mv::gui::ImageList m_largeImages;
+    mv::gui::ImageList m_smallImages;
+    QLabel* m_wndLabel = nullptr;
+    QLineEdit* m_wndTitle = nullptr;
+    mv::gui::ListView* m_wndList = nullptr;
+    std::unique_ptr<mv::db::RecordSet> m_pSet;
+    CMsacal70* m_wndCalendar = nullptr;
+    CRichText* m_wndBody = nullptr;
+    QPushButton* m_wndNew = nullptr;
+    std::unique_ptr<CCounterSet> m_pCounterSet;
+    std::unique_ptr<CVerbFarmSet> m_pVerbFarmSet;
+    std::unique_ptr<CNounFarmSet> m_pNounFarmSet;
+    bool m_bBodyChanged = false;
+};
