@@ -21,6 +21,7 @@
 #include "app/ModuleTable.h"
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
+#include "categories/CCategoryManager.h"
 #include "data/CurrentIds.h"
 #include "platform/gui/MenuBuilder.h"
 #include "platform/gui/Profile.h"
@@ -54,6 +55,16 @@ constexpr int kPaneIds[5] = {0, 59137, 59138, 59139, 51462};
 } // namespace
 
 CCategoryBar::CCategoryBar(QWidget* parent) : QToolBar(parent) {}
+
+QComboBox* CCategoryBar::Link::PrimaryList()
+{
+    return m_bar.PrimaryList;
+}
+
+QComboBox* CCategoryBar::Link::SecondaryList()
+{
+    return m_bar.SecondaryList;
+}
 
 QRect CMainFrame::DefaultPlacement(const QSize& screen)
 {
@@ -109,6 +120,8 @@ CMainFrame::~CMainFrame()
 {
     if (FrameHost() == this)
         SetFrameHost(nullptr);
+    if (CategoryBar)
+        SetCategoryBar(nullptr);
     Profile& p = Profile::current();
     p.WriteProfileInt(kSettings, QStringLiteral("x"), WindowRect.left());
     p.WriteProfileInt(kSettings, QStringLiteral("y"), WindowRect.top());
@@ -224,6 +237,7 @@ bool CMainFrame::OnCreate()
     ShowBar(Bar::Launcher, true);
 
     SetFrameHost(this);
+    SetCategoryBar(&CategoryBar->link());
     return true;
 }
 
@@ -598,6 +612,8 @@ void ReloadCategoryManagers()
     if (!managers)
         return;
     for (int m : {1, 2, 3, 7, 6, 8}) {
+        if (!managers->HasManager(m))
+            continue;
         managers->Init(m);
         managers->Load(m);
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "categories/CategoryBar.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/ResourceBundle.h"
 #include "ui/FrameHost.h"
@@ -37,6 +38,21 @@ public:
 
     QComboBox* SecondaryList = nullptr;
     QComboBox* PrimaryList = nullptr;
+
+    // The lists as the category managers reach them.
+    class Link : public ICategoryBar {
+    public:
+        explicit Link(CCategoryBar& bar) : m_bar(bar) {}
+        QComboBox* PrimaryList() override;
+        QComboBox* SecondaryList() override;
+
+    private:
+        CCategoryBar& m_bar;
+    };
+    Link& link() { return m_link; }
+
+private:
+    Link m_link{*this};
 };
 
 // The one top-level window: the module view in its client area, two menus, the module,

@@ -17,6 +17,6 @@ public:
     virtual void Load(int module) = 0;
 };
 
-// Not owned; null: no managers, and the category-bar handlers change nothing.
+// Not owned; null restores the program's own managers (tests install a fake).
 void SetCategoryBarManagers(ICategoryBarManagers* managers);
 ICategoryBarManagers* CategoryBarManagers();

@@ -1,8 +1,11 @@
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -250,6 +253,56 @@ private slots:
         QTRY_COMPARE(raised.count(), 1);
         QVERIFY(!first.MainFrame()->isMinimized());
         QCOMPARE(m_msgs->count(), 0);
+    }
+
+    void setupToolKeepsTheUsersDatabase()
+    {
+        QDir root(path(QStringLiteral("home")));
+        QVERIFY(root.mkpath(QStringLiteral("share/templates")));
+        auto write = [](const QString& file, const QByteArray& data) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+        };
+        QVERIFY(write(root.filePath("share/qorvel.mdb"), "shipped"));
+        QVERIFY(write(root.filePath("share/mvres.rcc"), "bundle"));
+        QVERIFY(write(root.filePath("share/templates/nameaddr.rpt"), "v1"));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath("data"));
+        auto runSetup = [&] {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(MV_SETUP), {QStringLiteral("--share"), root.filePath("share")});
+            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        const QString folder = root.filePath("data/Tarnwick/Tarnwick Morvane");
+        QSettings profile(root.filePath("config/Tarnwick/Tarnwick Morvane.conf"), QSettings::IniFormat);
+        auto read = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        QVERIFY(runSetup());
+        profile.sync();
+        QCOMPARE(profile.value("7.6/Path").toString(), folder);
+        QCOMPARE(profile.value("7.6/Name").toString(), QStringLiteral("My Name"));
+        QCOMPARE(profile.value("Settings/Initialize").toString(), QStringLiteral("1"));
+        QCOMPARE(read(folder + "/qorvel.mdb"), QByteArray("shipped"));
+        QCOMPARE(read(folder + "/templates/nameaddr.rpt"), QByteArray("v1"));
+        QVERIFY(!QFile::exists(folder + "/mvres.rcc"));
+
+        // The user's records and a finished first run survive a second install.
+        QVERIFY(write(folder + "/qorvel.mdb", "records"));
+        profile.setValue("Settings/Initialize", 0);
+        profile.sync();
+        QVERIFY(write(root.filePath("share/templates/nameaddr.rpt"), "v2"));
+        QVERIFY(runSetup());
+        profile.sync();
+        QCOMPARE(read(folder + "/qorvel.mdb"), QByteArray("records"));
+        QCOMPARE(read(folder + "/templates/nameaddr.rpt"), QByteArray("v2"));
+        QCOMPARE(profile.value("Settings/Initialize").toString(), QStringLiteral("0"));
     }
 
     void defaultPlacement_data()
