@@ -1,0 +1,51 @@
+#pragma once
+// RTF reader and writer over QTextDocument (DESIGN.md section 3: the Rich Textbox control's
+// GetRtfText / SetRtfText; section 9: the reader bounds its nesting, numbers and output).
+//
+// What is kept, both ways: font faces (font table), sizes (half points), text colours and
+// highlight colours (colour table), bold, italic, underline (single and the dashed, dotted and
+// wave kinds), strikethrough, superscript and subscript, paragraph alignment (left, centre,
+// right, justified), paragraph margins and first-line indent, bulleted and numbered
+// paragraphs (QTextList), tabs, line breaks (QChar::LineSeparator <-> \line), paragraph breaks
+// (blocks <-> \par) and all of Unicode (\uN with \uc1 and an ANSI fallback; characters outside
+// the BMP as two \u surrogates).
+#include <QString>
+#include <QtGlobal>
+
+class QTextDocument;
+
+namespace mv::richtext {
+
+// Bounds of the reader. Every bound is enforced in one pass over the input: reading is O(n)
+// in the length of the input whatever its content.
+struct RtfLimits {
+    // Group nesting kept track of. Braces nested deeper than this are ignored (their text is
+    // still read, with the formatting of the deepest group kept).
+    int maxDepth = 512;
+    // Characters the reader puts into the document (text, tabs, line and paragraph breaks).
+    // The journals' memo holds at most 10,240,000 characters; the reader never produces more
+    // than this and stops reading once the bound is reached (what was read so far stays).
+    qsizetype maxChars = 10240000;
+};
+
+// The whole document as RTF.
+// Deterministic: the same document (the same text with the same formats) always gives the same
+// bytes, whatever the order in which its formats were created. The result is 7-bit ASCII:
+// everything else is written as \uN followed by a cp1252 fallback (\'xx) or "?".
+// The output is not bounded: the caller (the memo column) refuses what is too long.
+// The font table's first font (\f0, the \deff) is the document's default font; text without a
+// font face of its own is written in it, text without a size in the default font's size.
+QString toRtf(const QTextDocument& doc);
+
+// Replaces doc's content with the RTF (the undo history is cleared, the document's own
+// default font is left as it is).
+// Loads what it can from malformed input (unbalanced braces, truncated text, huge numbers,
+// unknown control words, binary data) and never fails on it: returns true whenever the text is
+// RTF, that is, it begins (after optional white space) with "{\rtf" (or "{\urtf").
+// When it is not RTF at all, returns false and doc holds the text as plain text (cut to
+// limits.maxChars), as the rich-edit control does when it is given such a text; an empty
+// string thus leaves doc empty.
+bool fromRtf(QTextDocument& doc, const QString& rtf);
+bool fromRtf(QTextDocument& doc, const QString& rtf, const RtfLimits& limits);
+
+} // namespace mv::richtext
