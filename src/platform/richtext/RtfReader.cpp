@@ -31,7 +31,7 @@ constexpr int kMaxFonts = 16384;
 constexpr int kMaxColors = 16384;
 constexpr int kMaxLists = 4096;
 constexpr int kMaxFontName = 256;
-constexpr int kMaxKeyword = 32;    // the RTF specification's longest control word
+constexpr int kMaxKeyword = 32;    // longer than any real RTF control word
 constexpr int kMaxUcSkip = 64;     // \ucN: fallback characters skipped after \uN
 constexpr long long kParamLimit = 2147483647LL;
 // Items of one QTextList. Qt touches every item of a list when one is added
