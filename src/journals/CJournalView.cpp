@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextCharFormat>
 
 #include <cstdlib>
 
@@ -327,6 +328,8 @@ void CJournalView::DoDataExchange(bool save) {
             if (inner.startsWith(QLatin1Char('{'))) {
                 m_wndBody->SetRtfText(inner);
             } else {
+                // Plain text takes none of the formatting the previous body left at the cursor.
+                m_wndBody->setCurrentCharFormat(QTextCharFormat());
                 m_wndBody->SetText(inner);
                 m_wndBody->SetHideSelection(true);
                 m_wndBody->SetSelStart(0);

@@ -1,0 +1,795 @@
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QtTest>
+
+#include <memory>
+
+#include "categories/CCategoryManager.h"
+#include "data/CategoryContext.h"
+#include "data/CurrentIds.h"
+#include "data/ErrorSink.h"
+#include "data/Seed.h"
+#include "data/CalendarSet.h"
+#include "journals/CNotepadView.h"
+#include "journals/EmptyHint.h"
+#include "platform/db/Database.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/ResourceBundle.h"
+#include "ui/AppState.h"
+#include "ui/CMsacal70.h"
+#include "ui/CRichText.h"
+#include "ui/FrameHost.h"
+
+using namespace mv::gui;
+using mv::db::Database;
+
+namespace {
+
+constexpr int kModule = 2;
+
+// The frame as the view sees it: its window and the panes the view writes.
+class FakeFrame : public IFrameHost {
+public:
+    QHash<int, QString> panes;
+    QWidget window;
+
+    void SetPaneText(int pane, const QString& text) override { panes[pane] = text; }
+    void SetPaneWidth(int, int) override {}
+    QWidget* FrameWindow() override { return &window; }
+    void SetViewFont(const QFont&) override {}
+    void PostRelayout() override {}
+};
+
+QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
+
+QString str(int id) { return ResourceBundle::LoadString(id); }
+
+// A database from the shipped schema and seed, module 2's categories (primary 5 "Books" with
+// secondary 20 "Novels", primary 6 "Films", secondary 21 "Urgent" of the built-in primary 1),
+// the managers loaded, and a frame to write into. A view opened with no current primary
+// selects primary 1.
+struct Fixture {
+    QTemporaryDir dir;
+    Database db;
+    FakeFrame frame;
+    ScriptedMessageService messages;
+    MessageServiceScope scope{&messages};
+    ScriptedDialogs dialogs;
+    DialogsScope dialogScope{&dialogs};
+    int hints = 0;
+    std::unique_ptr<CNotepadView> view;
+
+    Fixture() {
+        const QString path = dir.filePath(QStringLiteral("qorvel.mdb"));
+        mv::data::MakeDatabaseFile(path);
+        db.OpenFile(path);
+        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (5, 2, 'Books')"));
+        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (6, 2, 'Films')"));
+        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (5, 20, 2, 'Novels')"));
+        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (1, 21, 2, 'Urgent')"));
+        CurrentDatabase = &db;
+        SetFrameHost(&frame);
+        SetEmptyHintStarter([this](EmptyHintRecord r) { hints += r.show ? 1 : 0; });
+        for (CCategoryManager& m : CategoryManagers) {
+            m.CurrentPrimaryID = m.CurrentSecondaryID = 0;
+            m.CurrentPrimaryIndex = m.CurrentSecondaryIndex = 0;
+        }
+        for (int module : kCategoryModules) {
+            CategoryManagerForModule(module)->Init(module);
+            CategoryManagerForModule(module)->Load();
+        }
+        EditMode = EditNone;
+        CurrentNotepadID = 0;
+        CurrentNotepadTitle.clear();
+        NotepadListStyle = 1;
+        NotepadSort.clear();
+        frame.window.resize(900, 700);
+        frame.window.show();
+    }
+    ~Fixture() {
+        view.reset();
+        ActiveModuleView = nullptr;
+        SetEmptyHintStarter({});
+        SetCategoryContext(nullptr);
+        SetFrameHost(nullptr);
+        CurrentDatabase = nullptr;
+    }
+
+    // A note filed under the built-in primary 1, which a newly opened view lists.
+    void note(long id, const char* when, const QString& title, const QString& memo = QStringLiteral("'plain'"),
+              bool fileDefault = true) {
+        db.Execute(QStringLiteral("INSERT INTO NotePad VALUES (?, ?, ?, ?)"),
+                   {qlonglong(id), at(when), title, memo});
+        if (fileDefault) filePrimary(id, 1);
+    }
+    void filePrimary(long owner, long p) {
+        db.Execute(QStringLiteral("INSERT INTO Primary_Relation VALUES (?, ?, 2)"), {qlonglong(owner), qlonglong(p)});
+    }
+    void fileSecondary(long owner, long p, long s) {
+        db.Execute(QStringLiteral("INSERT INTO Secondary_Relation VALUES (?, ?, ?, 2)"),
+                   {qlonglong(owner), qlonglong(p), qlonglong(s)});
+    }
+    void setCategories(long p, long s) {
+        CCategoryManager* m = CategoryManagerForModule(kModule);
+        m->CurrentPrimaryID = p;
+        m->CurrentSecondaryID = s;
+    }
+
+    CNotepadView* open() {
+        view = std::make_unique<CNotepadView>();
+        ActiveModuleView = view.get();
+        view->CreateView(kModule);
+        view->setGeometry(0, 0, 880, 680);
+        view->show();
+        return view.get();
+    }
+
+    QVariant value(const char* column, long id) {
+        return db.QueryValue(QStringLiteral("SELECT [%1] FROM NotePad WHERE [cID] = ?").arg(QLatin1String(column)),
+                             {qlonglong(id)});
+    }
+    long count(const QString& sql) { return db.QueryValue(sql).toLongLong(); }
+    long counter7() { return count(QStringLiteral("SELECT [value] FROM Counters WHERE [index] = 7")); }
+    QList<unsigned> asked() const {
+        QList<unsigned> ids;
+        for (const auto& e : messages.log()) ids << e.id;
+        return ids;
+    }
+
+    QStringList column0() const {
+        QStringList out;
+        for (int i = 0; i < view->List()->itemCount(); ++i) out << view->List()->itemText(i, 0);
+        return out;
+    }
+
+    void clickRow(int row) {
+        QAbstractItemView* v = view->List()->activeView();
+        const QRect r = v->visualRect(v->model()->index(row, 0));
+        QVERIFY(r.isValid());
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Clicks the cell of that day of the shown month (days 13 to 20 appear once on a page).
+    void clickDay(int day) {
+        auto* table = view->Calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(table);
+        QAbstractItemModel* model = table->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex i = model->index(r, c);
+                if (model->data(i).toInt() == day && r > 0) {
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(i).center());
+                    return;
+                }
+            }
+        QFAIL("day not on the page");
+    }
+
+    void typeTitle(const QString& text) { QTest::keyClicks(view->TitleEdit(), text); }
+    void typeBody(const QString& text) { QTest::keyClicks(view->Body(), text); }
+};
+
+}  // namespace
+
+class TestJournals : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE); }
+
+    void listRowsAndColumns();
+    void initialRow_data();
+    void initialRow();
+    void selectionByCodeDoesNotLoadAClickDoes();
+    void memoLoad_data();
+    void memoLoad();
+    void memoSaveAndShortMemoNotCopied();
+    void emptyState();
+    void broadcastsResetThenRequery();
+    void newNoteFromDayClickThroughSave();
+    void firstNoteOnEmptyTableWithBodyOnly();
+    void cancelEdit();
+    void cancelNewNoteQuestion();
+    void cancelAfterRefusedNewNoteReturnsToBrowsing();
+    void deleteNote();
+    void deleteRefusedKeepsChanges();
+    void moves();
+    void requeryAsksBeforeMoving();
+    void dayClickAsksForChangedNote();
+    void leavingWithPendingNoteOnEmptyTable();
+    void yearChange();
+    void formatCommandsMarkBodyChanged();
+    void editedNoteKeepsItsRow();
+    void columnClickSorts();
+    void categoryFilters_data();
+    void categoryFilters();
+};
+
+void TestJournals::listRowsAndColumns() {
+    Fixture f;
+    f.note(11, "2024-03-05 10:00:00", QStringLiteral("Shopping"));
+    f.note(12, "2024-03-05 08:30:00", QString());
+    f.note(13, "2023-12-31 23:00:00", QStringLiteral("<b>Late</b>"));
+    CNotepadView* v = f.open();
+    ListView* list = v->List();
+    QCOMPARE(list->objectName(), QStringLiteral("1215"));
+    QCOMPARE(list->columnCount(), 6);
+    const QStringList headers{"Notepad Calendar Subject", "ID", "Day", "Month", "Year", "DOW"};
+    const QList<int> widths{400, 50, 50, 100, 50, 100};
+    for (int c = 0; c < 6; ++c) {
+        QCOMPARE(list->columnHeading(c), headers[c]);
+        QCOMPARE(list->columnWidth(c), widths[c]);
+    }
+    // Sorted by date, the two of one day by their time of day; an empty title is "untitled".
+    QCOMPARE(f.column0(), (QStringList{"<b>Late</b>", "untitled", "Shopping"}));
+    QStringList row1;
+    for (int c = 0; c < 6; ++c) row1 << list->itemText(1, c);
+    QCOMPARE(row1, (QStringList{"untitled", "12", "05", "March", "2024", "Tuesday"}));
+    QCOMPARE(NotepadSort, QStringLiteral("[date]"));
+    QCOMPARE(list->viewStyle(), int(LVS_REPORT));
+}
+
+void TestJournals::initialRow_data() {
+    QTest::addColumn<long>("current");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("pane");
+    QTest::newRow("none: last") << 0L << 2 << "3 of 3";
+    QTest::newRow("not listed: last") << 99L << 2 << "3 of 3";
+    QTest::newRow("listed") << 21L << 0 << "1 of 3";
+}
+
+void TestJournals::initialRow() {
+    QFETCH(long, current);
+    QFETCH(int, row);
+    QFETCH(QString, pane);
+    Fixture f;
+    f.note(21, "2024-01-01 09:00:00", QStringLiteral("A"));
+    f.note(22, "2024-01-02 09:00:00", QStringLiteral("B"));
+    f.note(23, "2024-01-03 09:00:00", QStringLiteral("C"));
+    CurrentNotepadID = current;
+    CNotepadView* v = f.open();
+    QCOMPARE(v->List()->firstSelectedItem(), row);
+    QCOMPARE(v->TitleEdit()->text(), QString(QChar('A' + row)));
+    QCOMPARE(CurrentNotepadID, 21L + row);
+    QCOMPARE(CurrentNotepadTitle, QString(QChar('A' + row)));
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), pane);
+    QCOMPARE(f.frame.window.windowTitle(),
+             QStringLiteral("Notepad %1 %2, %3").arg(str(59673)).arg(21 + row).arg(QChar('A' + row)));
+    QCOMPARE(v->Calendar()->GetDay(), 1 + row);
+    QCOMPARE(CurrentNotepadDate, at("2024-01-01 09:00:00").addDays(row));
+}
+
+void TestJournals::selectionByCodeDoesNotLoadAClickDoes() {
+    Fixture f;
+    f.note(31, "2024-02-01 09:00:00", QStringLiteral("First"), QStringLiteral("'one'"));
+    f.note(32, "2024-02-02 09:00:00", QStringLiteral("Second"), QStringLiteral("'two'"));
+    CNotepadView* v = f.open();
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Second"));
+    v->SelectRow(0);
+    QCOMPARE(v->List()->firstSelectedItem(), 0);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Second"));
+    QCOMPARE(CurrentNotepadID, 32L);
+    f.clickRow(1);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Second"));
+    f.clickRow(0);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("First"));
+    QCOMPARE(v->Body()->toPlainText(), QStringLiteral("one"));
+    QCOMPARE(CurrentNotepadID, 31L);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("1 of 2"));
+    QVERIFY(f.messages.log().isEmpty());
+}
+
+void TestJournals::memoLoad_data() {
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("quote, plain, quote") << "'plain words'" << "plain words" << false;
+    QTest::newRow("blanks of the import") << " imported " << "imported" << false;
+    QTest::newRow("one character") << "'x'" << "x" << false;
+    QTest::newRow("quote, rtf, quote") << "'{\\rtf1\\ansi {\\b heavy}}'" << "heavy" << true;
+    // Too short to hold a body: nothing of the note shown before may stay.
+    QTest::newRow("two quotes") << "''" << "" << false;
+    QTest::newRow("empty") << "" << "" << false;
+}
+
+void TestJournals::memoLoad() {
+    QFETCH(QString, memo);
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    Fixture f;
+    f.note(41, "2024-04-01 09:00:00", QStringLiteral("Case"), memo);
+    f.note(42, "2024-04-02 09:00:00", QStringLiteral("Before"), QStringLiteral("'{\\rtf1 {\\i previous body}}'"));
+    CNotepadView* v = f.open();
+    QCOMPARE(v->Body()->toPlainText(), QStringLiteral("previous body"));
+    f.clickRow(0);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Case"));
+    QCOMPARE(v->Body()->toPlainText(), text);
+    if (!text.isEmpty()) {
+        QTextCursor c(v->Body()->document());
+        c.setPosition(1);
+        QCOMPARE(c.charFormat().fontWeight() >= QFont::Bold, bold);
+        QCOMPARE(c.charFormat().fontItalic(), false);
+        if (!bold) QCOMPARE(c.charFormat().foreground().color(), QColor(Qt::black));
+    }
+    QVERIFY(!v->BodyChanged());
+}
+
+void TestJournals::memoSaveAndShortMemoNotCopied() {
+    Fixture f;
+    f.note(43, "2024-04-01 09:00:00", QStringLiteral("Short"), QStringLiteral("''"));
+    f.note(44, "2024-04-02 09:00:00", QStringLiteral("Long"), QStringLiteral("'previous body'"));
+    CNotepadView* v = f.open();
+    f.clickRow(0);
+    f.typeTitle(QStringLiteral("!"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QCOMPARE(f.value("title", 43).toString(), QStringLiteral("Short!"));
+    const QString stored = f.value("memo", 43).toString();
+    QVERIFY2(stored.startsWith(QStringLiteral("'{\\rtf")) && stored.endsWith(QLatin1Char('\'')), qPrintable(stored));
+    QVERIFY(!stored.contains(QStringLiteral("previous")));
+    QCOMPARE(f.value("memo", 44).toString(), QStringLiteral("'previous body'"));
+}
+
+void TestJournals::emptyState() {
+    Fixture f;
+    CNotepadView* v = f.open();
+    QVERIFY(v->IsEmpty());
+    QCOMPARE(EditMode, EditNone);
+    QCOMPARE(v->List()->itemCount(), 0);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("0 of 0"));
+    QCOMPARE(f.frame.window.windowTitle(), QStringLiteral("Notepad: %1").arg(str(59679)));
+    QVERIFY(!v->Body()->isEnabled());
+    QVERIFY(v->TitleEdit()->isReadOnly());
+    QCOMPARE(f.hints, 1);
+    // Nothing to save, cancel, delete or move to; a new note can be started.
+    for (int id : {int(JournalCmd::Save), int(JournalCmd::Cancel), int(JournalCmd::Delete), ID_RECORD_FIRST,
+                   ID_RECORD_LAST, ID_RECORD_NEXT, ID_RECORD_PREV, CNotepadView::kPrintCommand})
+        QCOMPARE(v->commandEnabled(id), std::optional<bool>(false));
+    QCOMPARE(v->commandEnabled(JournalCmd::New), std::optional<bool>(true));
+}
+
+void TestJournals::broadcastsResetThenRequery() {
+    Fixture f;
+    f.note(51, "2024-05-01 09:00:00", QStringLiteral("One"));
+    f.note(52, "2024-05-02 09:00:00", QStringLiteral("Two"));
+    CNotepadView* v = f.open();
+    f.typeTitle(QStringLiteral(" edited"));
+    f.db.ClearStatementLog();
+    v->OnBroadcast(Broadcast::CategoryReset);
+    QVERIFY(v->IsEmpty());
+    QCOMPARE(EditMode, EditNone);
+    QCOMPARE(CurrentNotepadID, 0L);
+    QCOMPARE(v->List()->itemCount(), 0);
+    QCOMPARE(v->TitleEdit()->text(), QString());
+    QVERIFY(!v->Body()->isEnabled());
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("0 of 0"));
+    QCOMPARE(f.frame.window.windowTitle(), QStringLiteral("Notepad: %1").arg(str(59679)));
+    QVERIFY(f.db.StatementLog().isEmpty());  // no requery, no write
+    QCOMPARE(f.hints, 0);
+    QVERIFY(f.messages.log().isEmpty());
+
+    v->OnBroadcast(Broadcast::Requery);
+    QCOMPARE(f.column0(), (QStringList{"One", "Two"}));
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Two"));
+    QCOMPARE(EditMode, EditBrowsing);
+    QVERIFY(!v->IsEmpty());
+    QVERIFY(v->Body()->isEnabled());
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("2 of 2"));
+    QCOMPARE(f.value("title", 52).toString(), QStringLiteral("Two"));
+}
+
+void TestJournals::newNoteFromDayClickThroughSave() {
+    Fixture f;
+    f.note(61, "2024-06-03 09:00:00", QStringLiteral("Old"));
+    f.fileSecondary(61, 5, 20);
+    f.filePrimary(61, 5);
+    f.setCategories(5, 20);
+    CNotepadView* v = f.open();
+    QCOMPARE(f.column0(), QStringList{"Old"});
+    const long id = f.counter7();
+
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    QCOMPARE(f.asked(), (QList<unsigned>{59678}));
+    QCOMPARE(EditMode, EditAdding);
+    QCOMPARE(SavedRecordID, 61L);
+    QCOMPARE(v->TitleEdit()->text(), QString());
+    QCOMPARE(v->Body()->toPlainText(), QString());
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), str(51497));
+    QCOMPARE(f.frame.window.windowTitle(), QStringLiteral("Notepad %1 %2").arg(str(59673), str(51497)));
+    QCOMPARE(v->commandEnabled(JournalCmd::New), std::optional<bool>(false));
+    QCOMPARE(v->commandEnabled(ID_RECORD_FIRST), std::optional<bool>(false));
+    QCOMPARE(v->commandEnabled(JournalCmd::Save), std::optional<bool>(true));
+
+    f.typeTitle(QStringLiteral("Dentist"));
+    f.typeBody(QStringLiteral("at ten"));
+    f.db.ClearStatementLog();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
+
+    // The id from counter 7, the links to the current secondary and primary, then the row.
+    QStringList writes;
+    for (const QString& s : f.db.StatementLog())
+        if (s.startsWith(QLatin1String("UPDATE")) || s.startsWith(QLatin1String("INSERT"))) writes << s;
+    QCOMPARE(writes.size(), 4);
+    QCOMPARE(writes[0], QStringLiteral("UPDATE Counters SET [value] = %1 WHERE [index] = 7").arg(id + 1));
+    QCOMPARE(writes[1], QStringLiteral("INSERT INTO Secondary_Relation VALUES (%1, 5, 20, 2)").arg(id));
+    QCOMPARE(writes[2], QStringLiteral("INSERT INTO Primary_Relation VALUES (%1, 5, 2)").arg(id));
+    QVERIFY2(writes[3].startsWith(QLatin1String("INSERT INTO [NotePad]")), qPrintable(writes[3]));
+
+    QCOMPARE(f.value("title", id).toString(), QStringLiteral("Dentist"));
+    QCOMPARE(f.value("date", id).toDateTime().date(), QDate(2024, 6, 14));
+    QVERIFY(f.value("memo", id).toString().contains(QStringLiteral("at ten")));
+    QCOMPARE(CurrentNotepadID, id);
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(f.column0(), (QStringList{"Old", "Dentist"}));
+    QCOMPARE(v->List()->firstSelectedItem(), 1);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("2 of 2"));
+    QCOMPARE(f.frame.panes.value(0), str(57345));
+    QCOMPARE(SavedRecordDate.date(), QDate(2024, 6, 14));
+    QVERIFY(!v->IsChanged());
+}
+
+void TestJournals::firstNoteOnEmptyTableWithBodyOnly() {
+    Fixture f;
+    CNotepadView* v = f.open();
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(16);
+    QVERIFY(v->Body()->isEnabled());
+    f.typeBody(QStringLiteral("only a body"));
+    QVERIFY(v->IsChanged());
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
+    QCOMPARE(f.column0(), QStringList{"untitled"});
+    QVERIFY(!v->IsEmpty());
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("1 of 1"));
+}
+
+void TestJournals::cancelEdit() {
+    Fixture f;
+    f.note(71, "2024-07-01 09:00:00", QStringLiteral("Keep"));
+    CNotepadView* v = f.open();
+    QCOMPARE(v->commandEnabled(JournalCmd::Cancel), std::optional<bool>(false));
+    f.typeTitle(QStringLiteral("er"));
+    QCOMPARE(v->commandEnabled(JournalCmd::Cancel), std::optional<bool>(true));
+
+    f.messages.setNextAnswer(IDNO);
+    v->onCommand(JournalCmd::Cancel);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Keeper"));
+    QVERIFY(v->IsChanged());
+
+    f.messages.setNextAnswer(IDYES);
+    v->onCommand(JournalCmd::CancelRecord);
+    QCOMPARE(f.asked(), (QList<unsigned>{51451, 51451}));
+    QCOMPARE(f.messages.last().flags, MB_YESNO | MB_ICONQUESTION);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Keep"));
+    QVERIFY(!v->IsChanged());
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(v->Set()->GetEditMode(), int(mv::db::RecordSet::edit));
+    QCOMPARE(f.value("title", 71).toString(), QStringLiteral("Keep"));
+}
+
+void TestJournals::cancelNewNoteQuestion() {
+    {
+        Fixture f;
+        f.note(81, "2024-08-01 09:00:00", QStringLiteral("Shown"));
+        f.note(82, "2024-08-02 09:00:00", QStringLiteral("Other"));
+        CurrentNotepadID = 81;
+        CNotepadView* v = f.open();
+        f.messages.setNextAnswer(IDCANCEL);
+        f.clickDay(15);
+        QCOMPARE(f.asked(), (QList<unsigned>{59678}));
+        QCOMPARE(f.messages.last().flags, MB_OKCANCEL | MB_ICONINFORMATION);
+        QCOMPARE(EditMode, EditBrowsing);
+        QCOMPARE(CurrentNotepadID, 81L);
+        QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Shown"));
+        QCOMPARE(CurrentNotepadDate.date(), QDate(2024, 8, 1));
+        QCOMPARE(v->Calendar()->GetDay(), 1);
+    }
+    {
+        Fixture f;
+        CNotepadView* v = f.open();
+        f.messages.setNextAnswer(IDCANCEL);
+        f.clickDay(15);
+        QCOMPARE(EditMode, EditNone);
+        QVERIFY(v->IsEmpty());
+        QVERIFY(!v->Body()->isEnabled());
+        QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("0 of 0"));
+    }
+}
+
+void TestJournals::cancelAfterRefusedNewNoteReturnsToBrowsing() {
+    // The adding state without a new record: the note held stays the one that is saved.
+    Fixture f;
+    f.note(85, "2024-08-05 09:00:00", QStringLiteral("Held"));
+    CNotepadView* v = f.open();
+    const long before = f.counter7();
+    f.typeTitle(QStringLiteral(" note"));
+    SavedRecordID = CurrentNotepadID;
+    EditMode = EditAdding;
+    f.messages.setNextAnswer(IDNO);
+    v->OnCancel();
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(CurrentNotepadID, 85L);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Held note"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51451, 51468}));
+    QCOMPARE(f.value("title", 85).toString(), QStringLiteral("Held note"));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
+    QCOMPARE(f.counter7(), before);
+}
+
+void TestJournals::deleteNote() {
+    Fixture f;
+    f.note(91, "2024-09-01 09:00:00", QStringLiteral("Stays"));
+    f.note(92, "2024-09-02 09:00:00", QStringLiteral("Goes"));
+    f.filePrimary(92, 5);
+    f.fileSecondary(92, 1, 21);
+    f.fileSecondary(91, 1, 21);
+    CNotepadView* v = f.open();
+    QCOMPARE(CurrentNotepadID, 92L);
+    f.db.ClearStatementLog();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Delete);
+    QCOMPARE(f.asked(), (QList<unsigned>{51450}));
+    QVERIFY(f.db.StatementLog().contains(QStringLiteral("DELETE * FROM NotePad WHERE [cID] = 92")));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [cID] = 92")), 0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = 92")), 0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation WHERE [ownerID] = 92")), 0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = 91")), 1L);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation WHERE [ownerID] = 91")), 1L);
+    QCOMPARE(f.column0(), QStringList{"Stays"});
+    QCOMPARE(CurrentNotepadID, 91L);
+    QCOMPARE(EditMode, EditBrowsing);
+
+    // The last one: the view is empty.
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::DeleteRecord);
+    QVERIFY(v->IsEmpty());
+    QCOMPARE(EditMode, EditNone);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("0 of 0"));
+    QCOMPARE(f.hints, 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 0L);
+}
+
+void TestJournals::deleteRefusedKeepsChanges() {
+    Fixture f;
+    f.note(95, "2024-09-05 09:00:00", QStringLiteral("Draft"));
+    CNotepadView* v = f.open();
+    f.typeTitle(QStringLiteral(" two"));
+    f.messages.setNextAnswer(IDCANCEL);
+    v->onCommand(JournalCmd::Delete);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
+    QVERIFY(v->IsChanged());
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51450, 51468}));
+    QCOMPARE(f.value("title", 95).toString(), QStringLiteral("Draft two"));
+}
+
+void TestJournals::moves() {
+    Fixture f;
+    f.note(101, "2024-10-01 09:00:00", QStringLiteral("A"));
+    f.note(102, "2024-10-02 09:00:00", QStringLiteral("B"));
+    f.note(103, "2024-10-03 09:00:00", QStringLiteral("C"));
+    CNotepadView* v = f.open();
+    const auto enabled = [v](int id) { return v->commandEnabled(id).value_or(true); };
+    QVERIFY(!enabled(ID_RECORD_NEXT) && !enabled(ID_RECORD_LAST));
+    QVERIFY(enabled(ID_RECORD_FIRST) && enabled(ID_RECORD_PREV));
+
+    struct Step {
+        int command;
+        const char* title;
+        int position;
+    };
+    const Step steps[] = {{ID_RECORD_FIRST, "A", 1}, {ID_RECORD_NEXT, "B", 2}, {ID_RECORD_LAST, "C", 3},
+                          {ID_RECORD_PREV, "B", 2}};
+    for (const Step& s : steps) {
+        v->onCommand(s.command);
+        QCOMPARE(v->TitleEdit()->text(), QString::fromLatin1(s.title));
+        QCOMPARE(RecordPosition, s.position);
+        QCOMPARE(v->List()->firstSelectedItem(), s.position - 1);
+        QCOMPARE(EditMode, EditBrowsing);
+    }
+    v->onCommand(ID_RECORD_FIRST);
+    QVERIFY(!enabled(ID_RECORD_FIRST) && !enabled(ID_RECORD_PREV));
+    QVERIFY(enabled(ID_RECORD_NEXT) && enabled(ID_RECORD_LAST));
+
+    // A changed note is offered for saving before the move.
+    f.typeTitle(QStringLiteral("1"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(ID_RECORD_NEXT);
+    QCOMPARE(f.value("title", 101).toString(), QStringLiteral("A1"));
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("B"));
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+
+    Fixture one;
+    one.note(104, "2024-10-04 09:00:00", QStringLiteral("Only"));
+    CNotepadView* w = one.open();
+    for (int id : {ID_RECORD_FIRST, ID_RECORD_PREV, ID_RECORD_NEXT, ID_RECORD_LAST})
+        QCOMPARE(w->commandEnabled(id), std::optional<bool>(false));
+}
+
+void TestJournals::requeryAsksBeforeMoving() {
+    Fixture f;
+    f.note(111, "2024-11-01 09:00:00", QStringLiteral("First"));
+    f.note(112, "2024-11-02 09:00:00", QStringLiteral("Shown"));
+    CNotepadView* v = f.open();
+    f.typeTitle(QStringLiteral(" and changed"));
+    f.messages.setNextAnswer(IDOK);
+    v->OnBroadcast(Broadcast::Requery);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QCOMPARE(f.value("title", 112).toString(), QStringLiteral("Shown and changed"));
+    QCOMPARE(f.value("title", 111).toString(), QStringLiteral("First"));
+    QCOMPARE(f.column0(), (QStringList{"First", "Shown and changed"}));
+    QCOMPARE(EditMode, EditBrowsing);
+}
+
+void TestJournals::dayClickAsksForChangedNote() {
+    Fixture f;
+    f.note(121, "2024-12-02 09:00:00", QStringLiteral("Note"));
+    CNotepadView* v = f.open();
+    f.typeTitle(QStringLiteral("d"));
+    f.messages.setNextAnswer(IDOK);   // save the changes
+    f.messages.setNextAnswer(IDCANCEL);  // no new note
+    f.clickDay(17);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468, 59678}));
+    QCOMPARE(f.value("title", 121).toString(), QStringLiteral("Noted"));
+    QCOMPARE(f.value("date", 121).toDateTime().date(), QDate(2024, 12, 2));
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Noted"));
+}
+
+void TestJournals::leavingWithPendingNoteOnEmptyTable() {
+    Fixture f;
+    CNotepadView* v = f.open();
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(18);
+    f.typeTitle(QStringLiteral("Unsaved"));
+    f.messages.setNextAnswer(IDOK);
+    v->HideControls();
+    QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [title] = 'Unsaved'")), 1L);
+    QVERIFY(v->Body()->isHidden() && v->Calendar()->isHidden() && v->List()->isHidden());
+}
+
+void TestJournals::yearChange() {
+    Fixture f;
+    f.note(131, "2020-03-15 09:00:00", QStringLiteral("Ides"));
+    CNotepadView* v = f.open();
+    CMsacal70* cal = v->Calendar();
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2020, 3, 15));
+
+    // The user pages a month: the module date stays.
+    cal->setCurrentPage(2020, 4);
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2020, 3, 15));
+    QVERIFY(cal->GetDay() >= 1);
+    cal->setCurrentPage(2020, 3);
+
+    // The user pages a year: the module date takes the year, with the module's own day
+    // (the day the repair leaves in the calendar, not one of its random tries).
+    cal->setCurrentPage(2021, 3);
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2021, 3, 15));
+    QCOMPARE(cal->GetDay(), 15);
+    QVERIFY(f.messages.log().isEmpty());
+
+    // Out of range: one notice; the calendar goes back and the event that causes is ignored.
+    cal->setCurrentPage(2038, 3);
+    QCOMPARE(f.asked(), (QList<unsigned>{51484}));
+    QCOMPARE(cal->GetYear(), 2021);
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2021, 3, 15));
+    cal->setCurrentPage(2022, 3);
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2022, 3, 15));
+    QCOMPARE(f.messages.count(), 1);
+
+    // A changed note saved now is stored in the new year.
+    f.typeTitle(QStringLiteral(" moved"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.value("date", 131).toDateTime().date(), QDate(2022, 3, 15));
+}
+
+void TestJournals::formatCommandsMarkBodyChanged() {
+    Fixture f;
+    f.note(141, "2024-01-10 09:00:00", QStringLiteral("Plain"), QStringLiteral("'words'"));
+    CNotepadView* v = f.open();
+    QVERIFY(!v->IsChanged());
+    v->Body()->selectAll();
+    v->onCommand(33099);  // bold
+    QVERIFY(v->IsChanged());
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QVERIFY(f.value("memo", 141).toString().contains(QStringLiteral("\\b")));
+
+    // The colour dialog cancelled changes nothing; an alignment already set neither.
+    f.dialogs.queueColor(std::nullopt);
+    v->OnBroadcast(Broadcast::TextColor);
+    v->OnBroadcast(Broadcast::AlignLeft);
+    QVERIFY(!v->IsChanged());
+    f.dialogs.queueColor(QColor(255, 0, 0));
+    v->OnBroadcast(Broadcast::TextColor);
+    QVERIFY(v->IsChanged());
+}
+
+void TestJournals::editedNoteKeepsItsRow() {
+    Fixture f;
+    f.note(151, "2024-02-01 09:00:00", QStringLiteral("Early"));
+    f.note(152, "2024-02-02 09:00:00", QStringLiteral("Late"));
+    CNotepadView* v = f.open();
+    f.clickRow(0);
+    f.typeTitle(QStringLiteral("r"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.column0(), (QStringList{"Earlyr", "Late"}));
+    QCOMPARE(v->List()->firstSelectedItem(), 0);
+    QCOMPARE(f.frame.panes.value(0), str(57345));
+}
+
+void TestJournals::columnClickSorts() {
+    Fixture f;
+    f.note(161, "2024-03-01 09:00:00", QStringLiteral("Zulu"));
+    f.note(162, "2024-03-02 09:00:00", QStringLiteral("Alpha"));
+    CNotepadView* v = f.open();
+    emit v->List()->columnClick(0);
+    QCOMPARE(NotepadSort, QStringLiteral("[title]"));
+    QCOMPARE(f.column0(), (QStringList{"Alpha", "Zulu"}));
+    emit v->List()->columnClick(4);
+    QCOMPARE(f.column0(), (QStringList{"Zulu", "Alpha"}));
+
+    Fixture one;
+    one.note(163, "2024-03-03 09:00:00", QStringLiteral("Single"));
+    CNotepadView* w = one.open();
+    one.db.ClearStatementLog();
+    emit w->List()->columnClick(0);
+    QCOMPARE(NotepadSort, QStringLiteral("[date]"));
+    QVERIFY(one.db.StatementLog().isEmpty());
+}
+
+void TestJournals::categoryFilters_data() {
+    QTest::addColumn<long>("primary");
+    QTest::addColumn<long>("secondary");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("no filter") << 0L << 0L << QStringList{"Book", "Novel", "Film", "Unfiled"};
+    QTest::newRow("primary Default") << 1L << 0L << QStringList{"Book", "Novel", "Film"};
+    QTest::newRow("primary Books") << 5L << 0L << QStringList{"Book", "Novel"};
+    QTest::newRow("secondary Novels") << 5L << 20L << QStringList{"Novel"};
+    QTest::newRow("primary Films") << 6L << 0L << QStringList{"Film"};
+}
+
+void TestJournals::categoryFilters() {
+    QFETCH(long, primary);
+    QFETCH(long, secondary);
+    QFETCH(QStringList, titles);
+    Fixture f;
+    f.note(171, "2024-04-01 09:00:00", QStringLiteral("Book"));
+    f.note(172, "2024-04-02 09:00:00", QStringLiteral("Novel"));
+    f.note(173, "2024-04-03 09:00:00", QStringLiteral("Film"));
+    f.note(174, "2024-04-04 09:00:00", QStringLiteral("Unfiled"), QStringLiteral("'x'"), false);
+    f.filePrimary(171, 5);
+    f.filePrimary(172, 5);
+    f.fileSecondary(172, 5, 20);
+    f.filePrimary(173, 6);
+    // A filing of another module never counts.
+    f.db.Execute(QStringLiteral("INSERT INTO Primary_Relation VALUES (174, 6, 7)"));
+    CNotepadView* v = f.open();
+    f.setCategories(primary, secondary);
+    v->OnBroadcast(Broadcast::CategoryReset);
+    v->OnBroadcast(Broadcast::Requery);
+    QCOMPARE(f.column0(), titles);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("%1 of %1").arg(titles.size()));
+}
+
+QTEST_MAIN(TestJournals)
+#include "tst_journals.moc"
