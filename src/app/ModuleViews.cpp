@@ -2,7 +2,9 @@
 
 #include <QHash>
 
-#include "ui/CMVView.h"
+#include "app/CDataCentral.h"
+#include "app/CSecurityView.h"
+#include "journals/CNotepadView.h"
 
 namespace {
 
@@ -11,13 +13,6 @@ QHash<int, ModuleViewFactory>& Factories()
     static QHash<int, ModuleViewFactory> f;
     return f;
 }
-
-// The launcher's place until its own view is built: an empty pane.
-class CLauncherPane : public CMVView {
-public:
-    CLauncherPane() : CMVView(153) {}
-    bool IsEmpty() override { return true; }
-};
 
 } // namespace
 
@@ -41,6 +36,12 @@ bool HasModuleView(int module)
 
 void RegisterBuiltInViews()
 {
-    if (!HasModuleView(0))
-        RegisterModuleView(0, [] { return new CLauncherPane; });
+    // What is registered already (a test's views) stays.
+    auto add = [](int module, ModuleViewFactory f) {
+        if (!HasModuleView(module))
+            RegisterModuleView(module, std::move(f));
+    };
+    add(0, [] { return new CDataCentral; });
+    add(2, [] { return new CNotepadView; });
+    add(5, [] { return new CSecurityView; });
 }

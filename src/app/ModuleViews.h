@@ -12,5 +12,6 @@ using ModuleViewFactory = std::function<CMVView*()>;
 void RegisterModuleView(int module, ModuleViewFactory factory);
 ModuleViewFactory ModuleView(int module);
 bool HasModuleView(int module);
-// Registers the views this program is built with (called once before the frame is made).
+// Registers the views this program is built with for the modules that have none yet
+// (called before the frame is made).
 void RegisterBuiltInViews();

@@ -145,7 +145,7 @@ private slots:
         MessageService::setCurrent(m_msgs.get());
         m_startup = std::make_unique<RecordingStartup>(*m_msgs);
         SetStartupServices(m_startup.get());
-        for (int m : {1, 2, 5, 6, 7, 8})
+        for (int m : {0, 1, 2, 5, 6, 7, 8})
             RegisterModuleView(m, [] { return new TestView; });
         CurrentEntryID = 0;
         OwnerName.clear();
