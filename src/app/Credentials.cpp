@@ -57,7 +57,8 @@ bool VerifyCredential(const QString& password, const QString& credential)
     const QByteArray stored = credential.toLatin1();
     // The verifier wants a NUL-terminated string shorter than STRBYTES; anything that is not
     // an Argon2id string is refused before it is parsed.
-    if (credential.size() >= int(crypto_pwhash_STRBYTES) || !stored.startsWith(kPrefix) ||
+    // A NUL inside would let the verifier read only the part before it.
+    if (credential.size() >= int(crypto_pwhash_STRBYTES) || !stored.startsWith(kPrefix) || stored.contains('\0') ||
         QString::fromLatin1(stored) != credential)
         return false;
     QByteArray secret = password.toUtf8();

@@ -49,10 +49,11 @@ constexpr unsigned kApptsDue = 59653;
 constexpr unsigned kTodosDue = 59654;
 } // namespace
 
-int EmptyHintThreadProc(EmptyHint hint)
+int EmptyHintThreadProc(EmptyHintRecord hint)
 {
-    // The flag came by value: the view may be gone by the time the box is answered.
-    if (hint.Show)
+    // The box is queued to the user-interface thread and shown modeless, so nothing waits
+    // for it and no thread of its own is needed.
+    if (hint.show)
         MessageService::current().showIdModeless(kTableEmpty, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
@@ -99,6 +100,18 @@ void ReminderThreads::Stop()
         threads.swap(m_threads);
     }
     m_seams.sleeper->WakeAll();
+    for (std::thread& t : threads)
+        if (t.joinable())
+            t.join();
+}
+
+void ReminderThreads::Join()
+{
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(m_mutex);
+        threads.swap(m_threads);
+    }
     for (std::thread& t : threads)
         if (t.joinable())
             t.join();
@@ -190,6 +203,7 @@ ShellStartupServices& InstallShellStartup()
     RegisterModuleView(0, [] { return new CDataCentral; });
     RegisterModuleView(5, [] { return new CSecurityView; });
     SetStartupServices(&services);
+    SetEmptyHintStarter([](EmptyHintRecord record) { EmptyHintThreadProc(record); });
     // The event loop ends before the application closes its document.
     static bool connected = false;
     if (QCoreApplication* app = QCoreApplication::instance(); app && !connected) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/StartupServices.h"
+#include "journals/EmptyHint.h"
 
 namespace mv::db {
 class Database;
@@ -64,13 +65,9 @@ private:
 
 } // namespace mv::app
 
-// What a view hands its empty-table hint: the show flag as it was when the hint started.
-struct EmptyHint {
-    bool Show = false;
-};
-
-// Shows string 51466 when the hint's flag is set; the box is modeless and never waits.
-int EmptyHintThreadProc(EmptyHint hint);
+// Shows string 51466 when the hint's flag is set. It gets a copy of the view's record: the
+// view may be gone while the box is open. The box is modeless and never waits.
+int EmptyHintThreadProc(EmptyHintRecord hint);
 
 // The two reminders: after a random delay each looks for rows dated today or later and, when
 // there are some, puts up a modeless box. They start once per run after the login and are
@@ -93,6 +90,8 @@ public:
     void StartApptReminder();
     // Wakes the sleeping threads and waits for all of them; none touches the database after.
     void Stop();
+    // Waits for the started threads to end by themselves.
+    void Join();
 
     // The thread bodies, run by the threads; public for a direct call.
     int TodoReminderThreadProc();
@@ -130,7 +129,7 @@ private:
     std::unique_ptr<ReminderThreads> m_reminders;
 };
 
-// Registers the launcher (module 0) and the security settings view (module 5) and installs the
-// start-up services, stopped when the event loop ends. Call once before the application object
-// starts. Returns the installed services.
+// Registers the launcher (module 0) and the security settings view (module 5), installs the
+// start-up services (stopped when the event loop ends) and the views' empty-table hint. Call
+// once before the application object starts. Returns the installed services.
 ShellStartupServices& InstallShellStartup();
