@@ -73,12 +73,14 @@ ReminderThreads::~ReminderThreads()
     Stop();
 }
 
-void ReminderThreads::Start(int (ReminderThreads::*proc)())
+void ReminderThreads::Start(int (ReminderThreads::*proc)(mv::db::Database*))
 {
     std::lock_guard lock(m_mutex);
     if (m_stopping)
         return;
-    m_threads.emplace_back([this, proc] { (this->*proc)(); });
+    // Read here, on the user-interface thread that owns it; the document outlives the thread.
+    mv::db::Database* db = CurrentDatabase;
+    m_threads.emplace_back([this, proc, db] { (this->*proc)(db); });
 }
 
 void ReminderThreads::StartTodoReminder()
@@ -118,14 +120,13 @@ void ReminderThreads::Join()
 }
 
 template <class Set>
-int ReminderThreads::Remind(int baseMs, const QString& select, unsigned message)
+int ReminderThreads::Remind(mv::db::Database* db, int baseMs, const QString& select, unsigned message)
 {
     // The day the thread started, even when the delay runs past midnight.
     const QDate today = m_seams.clock->Today();
     const int delay = baseMs + m_seams.random->Bounded(baseMs);
     if (!m_seams.sleeper->SleepFor(delay) || m_stopping)
         return 0;
-    mv::db::Database* db = CurrentDatabase;
     // No login opened the connection: the program is ending, and there is nothing to remind of.
     if (!db || !db->IsOpen())
         return 0;
@@ -147,14 +148,14 @@ int ReminderThreads::Remind(int baseMs, const QString& select, unsigned message)
     return 0;
 }
 
-int ReminderThreads::TodoReminderThreadProc()
+int ReminderThreads::TodoReminderThreadProc(mv::db::Database* db)
 {
-    return Remind<CToDoSet>(5000, QStringLiteral("SELECT * FROM [Todo]"), kTodosDue);
+    return Remind<CToDoSet>(db, 5000, QStringLiteral("SELECT * FROM [Todo]"), kTodosDue);
 }
 
-int ReminderThreads::ApptReminderThreadProc()
+int ReminderThreads::ApptReminderThreadProc(mv::db::Database* db)
 {
-    return Remind<CApptSet>(10000, QStringLiteral("SELECT * FROM [Appt]"), kApptsDue);
+    return Remind<CApptSet>(db, 10000, QStringLiteral("SELECT * FROM [Appt]"), kApptsDue);
 }
 
 ShellStartupServices::ShellStartupServices(ReminderThreads::Seams seams)

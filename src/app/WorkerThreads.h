@@ -93,14 +93,14 @@ public:
     // Waits for the started threads to end by themselves.
     void Join();
 
-    // The thread bodies, run by the threads; public for a direct call.
-    int TodoReminderThreadProc();
-    int ApptReminderThreadProc();
+    // The thread bodies, on the connection that was the document's when the thread started.
+    int TodoReminderThreadProc(mv::db::Database* db);
+    int ApptReminderThreadProc(mv::db::Database* db);
 
 private:
     template <class Set>
-    int Remind(int baseMs, const QString& select, unsigned message);
-    void Start(int (ReminderThreads::*proc)());
+    int Remind(mv::db::Database* db, int baseMs, const QString& select, unsigned message);
+    void Start(int (ReminderThreads::*proc)(mv::db::Database*));
 
     Seams m_seams;
     std::mutex m_mutex;
