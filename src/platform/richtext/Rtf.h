@@ -9,6 +9,14 @@
 // paragraphs (QTextList), tabs, line breaks (QChar::LineSeparator <-> \line), paragraph breaks
 // (blocks <-> \par) and all of Unicode (\uN with \uc1 and an ANSI fallback; characters outside
 // the BMP as two \u surrogates).
+//
+// Lists: a bullet paragraph is written as the rich-edit controls write it
+// ({\pntext\f<Symbol>\'b7\tab}{\*\pn\pnlvlblt...}\fi-360\li<720 a level>), a numbered one with
+// \pnlvlbody and its shown number in {\pntext}; the reader also takes Word's \ls lists (its
+// \listtable). Consecutive list paragraphs of one kind and level are read as one QTextList; a
+// numbered paragraph that shows the first number ("1.", "a.") starts a new one, and so does every
+// 129th item (QTextList costs O(n^2) in its items to build; bullets look the same, a numbering
+// starts again).
 #include <QString>
 #include <QtGlobal>
 
@@ -48,4 +56,4 @@ QString toRtf(const QTextDocument& doc);
 bool fromRtf(QTextDocument& doc, const QString& rtf);
 bool fromRtf(QTextDocument& doc, const QString& rtf, const RtfLimits& limits);
 
-} // namespace mv::richtext
+}  // namespace mv::richtext

@@ -25,25 +25,44 @@ void decodeCp1252(const QByteArray& bytes, QString& out) {
 // Qt/ICU names of the Windows code pages RTF documents use.
 QByteArray nameForCodePage(int cp) {
     switch (cp) {
-        case 437: return "IBM437";
-        case 850: return "IBM850";
-        case 852: return "IBM852";
-        case 866: return "IBM866";
-        case 874: return "windows-874";
-        case 932: return "Shift_JIS";
-        case 936: return "GBK";
-        case 949: return "windows-949";
-        case 950: return "Big5";
-        case 1361: return "johab";
-        case 10000: return "macintosh";
-        case 20866: return "KOI8-R";
-        case 21866: return "KOI8-U";
-        case 20932: return "EUC-JP";
-        case 51932: return "EUC-JP";
-        case 51949: return "EUC-KR";
-        case 54936: return "GB18030";
-        case 65001: return "UTF-8";
-        default: break;
+        case 437:
+            return "IBM437";
+        case 850:
+            return "IBM850";
+        case 852:
+            return "IBM852";
+        case 866:
+            return "IBM866";
+        case 874:
+            return "windows-874";
+        case 932:
+            return "Shift_JIS";
+        case 936:
+            return "GBK";
+        case 949:
+            return "windows-949";
+        case 950:
+            return "Big5";
+        case 1361:
+            return "johab";
+        case 10000:
+            return "macintosh";
+        case 20866:
+            return "KOI8-R";
+        case 21866:
+            return "KOI8-U";
+        case 20932:
+            return "EUC-JP";
+        case 51932:
+            return "EUC-JP";
+        case 51949:
+            return "EUC-KR";
+        case 54936:
+            return "GB18030";
+        case 65001:
+            return "UTF-8";
+        default:
+            break;
     }
     if (cp >= 1250 && cp <= 1258) return "windows-" + QByteArray::number(cp);
     if (cp >= 28592 && cp <= 28605) return "ISO-8859-" + QByteArray::number(cp - 28590);
@@ -54,25 +73,44 @@ QByteArray nameForCodePage(int cp) {
 
 int codePageForCharset(int charset) {
     switch (charset) {
-        case 0: return 1252;     // ANSI_CHARSET, as the rich-edit control reads it
-        case 77: return 10000;   // MAC_CHARSET
-        case 128: return 932;    // SHIFTJIS_CHARSET
-        case 129: return 949;    // HANGUL_CHARSET
-        case 130: return 1361;   // JOHAB_CHARSET
-        case 134: return 936;    // GB2312_CHARSET
-        case 136: return 950;    // CHINESEBIG5_CHARSET
-        case 161: return 1253;   // GREEK_CHARSET
-        case 162: return 1254;   // TURKISH_CHARSET
-        case 163: return 1258;   // VIETNAMESE_CHARSET
-        case 177: return 1255;   // HEBREW_CHARSET
-        case 178: return 1256;   // ARABIC_CHARSET
-        case 186: return 1257;   // BALTIC_CHARSET
-        case 204: return 1251;   // RUSSIAN_CHARSET
-        case 222: return 874;    // THAI_CHARSET
-        case 238: return 1250;   // EASTEUROPE_CHARSET
-        case 254: return 437;    // PC437
-        case 255: return 850;    // OEM_CHARSET
-        default: return 0;       // 1 DEFAULT, 2 SYMBOL and the rest
+        case 0:
+            return 1252;  // ANSI_CHARSET, as the rich-edit control reads it
+        case 77:
+            return 10000;  // MAC_CHARSET
+        case 128:
+            return 932;  // SHIFTJIS_CHARSET
+        case 129:
+            return 949;  // HANGUL_CHARSET
+        case 130:
+            return 1361;  // JOHAB_CHARSET
+        case 134:
+            return 936;  // GB2312_CHARSET
+        case 136:
+            return 950;  // CHINESEBIG5_CHARSET
+        case 161:
+            return 1253;  // GREEK_CHARSET
+        case 162:
+            return 1254;  // TURKISH_CHARSET
+        case 163:
+            return 1258;  // VIETNAMESE_CHARSET
+        case 177:
+            return 1255;  // HEBREW_CHARSET
+        case 178:
+            return 1256;  // ARABIC_CHARSET
+        case 186:
+            return 1257;  // BALTIC_CHARSET
+        case 204:
+            return 1251;  // RUSSIAN_CHARSET
+        case 222:
+            return 874;  // THAI_CHARSET
+        case 238:
+            return 1250;  // EASTEUROPE_CHARSET
+        case 254:
+            return 437;  // PC437
+        case 255:
+            return 850;  // OEM_CHARSET
+        default:
+            return 0;  // 1 DEFAULT, 2 SYMBOL and the rest
     }
 }
 

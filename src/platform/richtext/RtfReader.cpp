@@ -6,7 +6,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -30,9 +29,9 @@ using detail::Underline;
 constexpr int kMaxFonts = 16384;
 constexpr int kMaxColors = 16384;
 constexpr int kMaxLists = 4096;
-constexpr int kMaxFontName = 256;
-constexpr int kMaxKeyword = 32;    // longer than any real RTF control word
-constexpr int kMaxUcSkip = 64;     // \ucN: fallback characters skipped after \uN
+constexpr int kMaxFontName = 1024;  // collected; cleanFontName keeps at most 256
+constexpr int kMaxKeyword = 32;     // longer than any real RTF control word
+constexpr int kMaxUcSkip = 64;      // \ucN: fallback characters skipped after \uN
 constexpr long long kParamLimit = 2147483647LL;
 // Items of one QTextList. Qt touches every item of a list when one is added
 // (QTextBlockGroup::blockInserted), so one list of n items costs O(n^2): a longer run of
@@ -40,8 +39,8 @@ constexpr long long kParamLimit = 2147483647LL;
 constexpr int kMaxListItems = 128;
 
 enum class Dest : std::uint8_t {
-    Text,               // document text
-    Skip,               // ignored destination: only braces and \bin matter
+    Text,  // document text
+    Skip,  // ignored destination: only braces and \bin matter
     FontTable,
     ColorTable,
     Pn,                 // {\*\pn ...}: old-style paragraph numbering
@@ -52,29 +51,29 @@ enum class Dest : std::uint8_t {
 
 enum class Kw : std::uint8_t {
     Unknown,
-    SkipDest,     // a destination whose content is not text
-    ItemTextDest, // \pntext, \listtext
-    KeepDest,     // a destination whose content is text (\fldrslt, \ud, \field)
-    Par,          // \par, \sect, \page, \row, \nestrow
+    SkipDest,      // a destination whose content is not text
+    ItemTextDest,  // \pntext, \listtext
+    KeepDest,      // a destination whose content is text (\fldrslt, \ud, \field)
+    Par,           // \par, \sect, \page, \row, \nestrow
     Line,
-    Tab,          // \tab, \cell, \nestcell
-    Char,         // a special character: arg is its Unicode value
+    Tab,   // \tab, \cell, \nestcell
+    Char,  // a special character: arg is its Unicode value
     Pard,
     Plain,
     Bold,
     Italic,
     Strike,
-    Underline,    // arg: the kind
+    Underline,  // arg: the kind
     UlNone,
-    Hidden,       // \v
+    Hidden,  // \v
     Font,
     FontSize,
     Color,
-    Background,   // \highlight, \cb, \chcbpat
+    Background,  // \highlight, \cb, \chcbpat
     Super,
     Sub,
     NoSuperSub,
-    Align,        // arg: 0 left, 1 centre, 2 right, 3 justified
+    Align,  // arg: 0 left, 1 centre, 2 right, 3 justified
     LeftIndent,
     RightIndent,
     FirstIndent,
@@ -86,7 +85,7 @@ enum class Kw : std::uint8_t {
     Uc,
     Upr,
     Deff,
-    CodePage,     // \ansi \mac \pc \pca: arg is the code page
+    CodePage,  // \ansi \mac \pc \pca: arg is the code page
     AnsiCpg,
     Bin,
     FontTbl,
@@ -98,7 +97,7 @@ enum class Kw : std::uint8_t {
     PnLevelBody,
     PnLevelCont,
     PnLevel,
-    PnStyle,      // arg: the ListKind
+    PnStyle,  // arg: the ListKind
     FCharset,
     Cpg,
     Red,
@@ -119,25 +118,126 @@ struct KwInfo {
 const std::unordered_map<std::string_view, KwInfo>& keywords() {
     static const std::unordered_map<std::string_view, KwInfo> table = [] {
         std::unordered_map<std::string_view, KwInfo> t;
-        auto add = [&t](std::string_view name, Kw kw, int arg = 0) { t.emplace(name, KwInfo{kw, arg}); };
-        for (const char* d :
-             {"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-              "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "atntime",
-              "atnref", "atndate", "atnicn", "atnparent", "pict", "object", "objdata", "fldinst",
-              "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "rsidtbl",
-              "generator", "pntxta", "pntxtb", "nonshppict", "shp", "shpinst",
-              "shprslt", "shppict", "filetbl", "revtbl", "bkmkstart", "bkmkend", "xe", "tc", "txe",
-              "comment", "author", "operator", "title", "subject", "keywords", "doccomm", "buptim",
-              "creatim", "revtim", "printim", "mmathPr", "wgrffmtfilter", "pgdsctbl", "ftnsep",
-              "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "userprops", "docvar",
-              "template", "private", "company", "manager", "category", "hlinkbase", "listpicture",
-              "panose", "falt", "fname", "fontemb", "fontfile", "background", "sp", "sn", "sv",
-              "do", "blipuid", "picprop", "passwordhash", "protusertbl", "fchars",
-              "lchars", "pnseclvl", "pgptbl", "mhtmltag", "htmltag", "leveltext", "levelnumbers",
-              "listname", "lfolevel", "stylerestrictions", "defchp", "defpap", "formfield", "ffdeftext", "ffname", "ffentrymcr",
-              "ffexitmcr", "ffformat", "ffhelptext", "ffl", "ffstattext", "datafield",
-              "oldcprops", "oldpprops", "oldsprops", "oldtprops",
-              "nesttableprops", "nonesttables", "mmath"}) {
+        auto add = [&t](std::string_view name, Kw kw, int arg = 0) {
+            t.emplace(name, KwInfo{kw, arg});
+        };
+        for (const char* d : {"stylesheet",
+                              "info",
+                              "header",
+                              "headerl",
+                              "headerr",
+                              "headerf",
+                              "footer",
+                              "footerl",
+                              "footerr",
+                              "footerf",
+                              "footnote",
+                              "annotation",
+                              "atnid",
+                              "atnauthor",
+                              "atntime",
+                              "atnref",
+                              "atndate",
+                              "atnicn",
+                              "atnparent",
+                              "pict",
+                              "object",
+                              "objdata",
+                              "fldinst",
+                              "themedata",
+                              "colorschememapping",
+                              "latentstyles",
+                              "datastore",
+                              "xmlnstbl",
+                              "rsidtbl",
+                              "generator",
+                              "pntxta",
+                              "pntxtb",
+                              "nonshppict",
+                              "shp",
+                              "shpinst",
+                              "shprslt",
+                              "shppict",
+                              "filetbl",
+                              "revtbl",
+                              "bkmkstart",
+                              "bkmkend",
+                              "xe",
+                              "tc",
+                              "txe",
+                              "comment",
+                              "author",
+                              "operator",
+                              "title",
+                              "subject",
+                              "keywords",
+                              "doccomm",
+                              "buptim",
+                              "creatim",
+                              "revtim",
+                              "printim",
+                              "mmathPr",
+                              "wgrffmtfilter",
+                              "pgdsctbl",
+                              "ftnsep",
+                              "ftnsepc",
+                              "ftncn",
+                              "aftnsep",
+                              "aftnsepc",
+                              "aftncn",
+                              "userprops",
+                              "docvar",
+                              "template",
+                              "private",
+                              "company",
+                              "manager",
+                              "category",
+                              "hlinkbase",
+                              "listpicture",
+                              "panose",
+                              "falt",
+                              "fname",
+                              "fontemb",
+                              "fontfile",
+                              "background",
+                              "sp",
+                              "sn",
+                              "sv",
+                              "do",
+                              "blipuid",
+                              "picprop",
+                              "passwordhash",
+                              "protusertbl",
+                              "fchars",
+                              "lchars",
+                              "pnseclvl",
+                              "pgptbl",
+                              "mhtmltag",
+                              "htmltag",
+                              "leveltext",
+                              "levelnumbers",
+                              "listname",
+                              "lfolevel",
+                              "stylerestrictions",
+                              "defchp",
+                              "defpap",
+                              "formfield",
+                              "ffdeftext",
+                              "ffname",
+                              "ffentrymcr",
+                              "ffexitmcr",
+                              "ffformat",
+                              "ffhelptext",
+                              "ffl",
+                              "ffstattext",
+                              "datafield",
+                              "oldcprops",
+                              "oldpprops",
+                              "oldsprops",
+                              "oldtprops",
+                              "nesttableprops",
+                              "nonesttables",
+                              "mmath"}) {
             add(d, Kw::SkipDest);
         }
         add("pntext", Kw::ItemTextDest);
@@ -260,7 +360,7 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
 struct CharProps {
     int font = -1;  // RTF font number; -1: the \deff font
     int halfPoints = 24;
-    int fg = 0;     // colour-table index
+    int fg = 0;  // colour-table index
     int bg = 0;
     bool bold = false;
     bool italic = false;
@@ -274,9 +374,9 @@ struct CharProps {
 struct ParaProps {
     int align = 0;
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0;  // twips
-    ListKind pn = ListKind::None;  // from \pn...
-    int pnLevel = 0;               // \pnlvlN, 0 when not given
-    int ls = 0;                    // from \lsN (Word's list tables)
+    ListKind pn = ListKind::None;                // from \pn...
+    int pnLevel = 0;                             // \pnlvlN, 0 when not given
+    int ls = 0;                                  // from \lsN (Word's list tables)
     int ilvl = 0;
 };
 
@@ -312,28 +412,40 @@ int clampInt(long long v, int lo, int hi) { return int(std::clamp<long long>(v, 
 
 QTextListFormat::Style styleFor(ListKind k) {
     switch (k) {
-        case ListKind::Decimal: return QTextListFormat::ListDecimal;
-        case ListKind::LowerAlpha: return QTextListFormat::ListLowerAlpha;
-        case ListKind::UpperAlpha: return QTextListFormat::ListUpperAlpha;
-        case ListKind::LowerRoman: return QTextListFormat::ListLowerRoman;
-        case ListKind::UpperRoman: return QTextListFormat::ListUpperRoman;
-        default: return QTextListFormat::ListDisc;
+        case ListKind::Decimal:
+            return QTextListFormat::ListDecimal;
+        case ListKind::LowerAlpha:
+            return QTextListFormat::ListLowerAlpha;
+        case ListKind::UpperAlpha:
+            return QTextListFormat::ListUpperAlpha;
+        case ListKind::LowerRoman:
+            return QTextListFormat::ListLowerRoman;
+        case ListKind::UpperRoman:
+            return QTextListFormat::ListUpperRoman;
+        default:
+            return QTextListFormat::ListDisc;
     }
 }
 
 // Word's \levelnfc number format of a list level.
 ListKind kindForNfc(int nfc) {
     switch (nfc) {
-        case 0: return ListKind::Decimal;
-        case 1: return ListKind::UpperRoman;
-        case 2: return ListKind::LowerRoman;
-        case 3: return ListKind::UpperAlpha;
-        case 4: return ListKind::LowerAlpha;
+        case 0:
+            return ListKind::Decimal;
+        case 1:
+            return ListKind::UpperRoman;
+        case 2:
+            return ListKind::LowerRoman;
+        case 3:
+            return ListKind::UpperAlpha;
+        case 4:
+            return ListKind::LowerAlpha;
         case 23:   // bullet
         case 255:  // no number
         case -1:   // not given
             return ListKind::Bullet;
-        default: return ListKind::Decimal;
+        default:
+            return ListKind::Decimal;
     }
 }
 
@@ -349,19 +461,24 @@ bool isFirstNumber(ListKind kind, const QString& shown) {
         }
     }
     switch (kind) {
-        case ListKind::Decimal: return label == u"1";
-        case ListKind::LowerAlpha: return label == u"a";
-        case ListKind::UpperAlpha: return label == u"A";
-        case ListKind::LowerRoman: return label == u"i";
-        case ListKind::UpperRoman: return label == u"I";
-        default: return false;
+        case ListKind::Decimal:
+            return label == u"1";
+        case ListKind::LowerAlpha:
+            return label == u"a";
+        case ListKind::UpperAlpha:
+            return label == u"A";
+        case ListKind::LowerRoman:
+            return label == u"i";
+        case ListKind::UpperRoman:
+            return label == u"I";
+        default:
+            return false;
     }
 }
 
 class Reader {
 public:
-    Reader(QTextDocument& doc, const RtfLimits& limits)
-        : cursor_(&doc), limits_(limits) {
+    Reader(QTextDocument& doc, const RtfLimits& limits) : cursor_(&doc), limits_(limits) {
         maxDepth_ = std::max(1, limits.maxDepth);
         stack_.reserve(std::min(maxDepth_, 4096) + 2);
         stack_.push_back(State{});  // below the document's outermost group
@@ -396,9 +513,11 @@ public:
                     ++p_;
                     break;
                 default:
-                    ++p_;
-                    flushBytes();
-                    literal(c);
+                    if (!plainRun()) {
+                        ++p_;
+                        flushBytes();
+                        literal(c);
+                    }
                     break;
             }
         }
@@ -408,6 +527,29 @@ public:
 
 private:
     State& cur() { return stack_.back(); }
+
+    static bool isPlain(char16_t c) {
+        return c >= 0x20 && c != '\\' && c != '{' && c != '}' && c != 0xFFFC && c != 0xFDD0 &&
+               c != 0xFDD1 && c != QChar::ParagraphSeparator;
+    }
+
+    // The common case at once: plain characters that go on the run being collected.
+    bool plainRun() {
+        const State& s = cur();
+        if (s.dest != Dest::Text || ucSkip_ > 0 || !bytes_.isEmpty() || !runOpen_ ||
+            blockPending_ || s.chr.hidden || !(s.chr == runProps_) || done_) {
+            return false;
+        }
+        const qsizetype room = limits_.maxChars - produced_;
+        const char16_t* q = p_;
+        while (q < end_ && q - p_ < room && isPlain(*q)) ++q;
+        if (q == p_) return false;
+        run_.append(QStringView(p_, q));
+        produced_ += q - p_;
+        p_ = q;
+        cur().ignorable = false;
+        return true;
+    }
 
     // ---- groups
 
@@ -500,16 +642,27 @@ private:
         switch (c) {
             case '\\':
             case '{':
-            case '}': decoded(c); break;
-            case '~': decoded(0x00A0); break;
-            case '_': decoded(0x2011); break;
-            case '-': decoded(0x00AD); break;
-            case '*': s.ignorable = true; return;
+            case '}':
+                decoded(c);
+                break;
+            case '~':
+                decoded(0x00A0);
+                break;
+            case '_':
+                decoded(0x2011);
+                break;
+            case '-':
+                decoded(0x00AD);
+                break;
+            case '*':
+                s.ignorable = true;
+                return;
             case '\r':
             case '\n':
                 if (s.dest == Dest::Text) paragraph();
                 break;
-            default: break;  // \: \| and the rest
+            default:
+                break;  // \: \| and the rest
         }
         s.ignorable = false;
     }
@@ -533,7 +686,7 @@ private:
         if (d != Dest::Text && d != Dest::FontTable && d != Dest::ItemText) return;
         if (d == Dest::Text && cur().chr.hidden) return;
         const int cp = d == Dest::FontTable ? (pendingFont_ >= 0 ? pendingFontCp_ : 0)
-                                             : codePageOfFont(cur().chr.font);
+                                            : codePageOfFont(cur().chr.font);
         const int effective = cp ? cp : docCodePage_;
         if (!bytes_.isEmpty() && effective != bytesCodePage_) flushBytes();
         bytesCodePage_ = effective;
@@ -562,28 +715,42 @@ private:
 
         // Destinations.
         switch (info.kw) {
-            case Kw::SkipDest: s.dest = Dest::Skip; return;
+            case Kw::SkipDest:
+                s.dest = Dest::Skip;
+                return;
             case Kw::ItemTextDest:
                 s.dest = s.dest == Dest::Text ? Dest::ItemText : Dest::Skip;
                 itemText_.clear();
                 return;
-            case Kw::KeepDest: return;  // the destination's text is read where it stands
-            case Kw::FontTbl: s.dest = Dest::FontTable; return;
+            case Kw::KeepDest:
+                return;  // the destination's text is read where it stands
+            case Kw::FontTbl:
+                s.dest = Dest::FontTable;
+                return;
             case Kw::ColorTbl:
                 s.dest = Dest::ColorTable;
                 colorR_ = colorG_ = colorB_ = 0;
                 colorAny_ = false;
                 return;
-            case Kw::ListTable: s.dest = Dest::ListTable; return;
-            case Kw::ListOverrideTable: s.dest = Dest::ListOverrideTable; return;
+            case Kw::ListTable:
+                s.dest = Dest::ListTable;
+                return;
+            case Kw::ListOverrideTable:
+                s.dest = Dest::ListOverrideTable;
+                return;
             case Kw::Pn:
                 s.dest = Dest::Pn;
                 s.para.pn = ListKind::Bullet;
                 s.para.pnLevel = 0;
                 return;
-            case Kw::Upr: s.uprPending = true; return;
-            case Kw::Uc: s.uc = hasParam ? clampInt(param, 0, kMaxUcSkip) : 1; return;
-            default: break;
+            case Kw::Upr:
+                s.uprPending = true;
+                return;
+            case Kw::Uc:
+                s.uc = hasParam ? clampInt(param, 0, kMaxUcSkip) : 1;
+                return;
+            default:
+                break;
         }
         if (ignorable) {  // an optional destination this reader does not know
             s.dest = Dest::Skip;
@@ -591,18 +758,36 @@ private:
         }
 
         switch (s.dest) {
-            case Dest::FontTable: fontTableWord(info, hasParam, param); return;
+            case Dest::FontTable:
+                fontTableWord(info, hasParam, param);
+                return;
             case Dest::ColorTable:
                 switch (info.kw) {
-                    case Kw::Red: colorR_ = clampInt(param, 0, 255); colorAny_ = true; break;
-                    case Kw::Green: colorG_ = clampInt(param, 0, 255); colorAny_ = true; break;
-                    case Kw::Blue: colorB_ = clampInt(param, 0, 255); colorAny_ = true; break;
-                    default: break;
+                    case Kw::Red:
+                        colorR_ = clampInt(param, 0, 255);
+                        colorAny_ = true;
+                        break;
+                    case Kw::Green:
+                        colorG_ = clampInt(param, 0, 255);
+                        colorAny_ = true;
+                        break;
+                    case Kw::Blue:
+                        colorB_ = clampInt(param, 0, 255);
+                        colorAny_ = true;
+                        break;
+                    default:
+                        break;
                 }
                 return;
-            case Dest::ListTable: listTableWord(info, param); return;
-            case Dest::ListOverrideTable: listOverrideWord(info, param); return;
-            case Dest::Pn: pnWord(s.para, info, param); return;
+            case Dest::ListTable:
+                listTableWord(info, param);
+                return;
+            case Dest::ListOverrideTable:
+                listOverrideWord(info, param);
+                return;
+            case Dest::Pn:
+                pnWord(s.para, info, param);
+                return;
             case Dest::ItemText:
                 if (info.kw == Kw::U) {
                     int v = param;
@@ -611,17 +796,26 @@ private:
                     ucSkip_ = s.uc;
                 }
                 return;  // \pard, \plain, \f... in it are its own
-            default: break;
+            default:
+                break;
         }
 
         // Document text.
         CharProps& chr = s.chr;
         ParaProps& para = s.para;
         switch (info.kw) {
-            case Kw::Par: paragraph(); break;
-            case Kw::Line: decoded(QChar::LineSeparator); break;
-            case Kw::Tab: decoded(u'\t'); break;
-            case Kw::Char: decoded(char16_t(info.arg)); break;
+            case Kw::Par:
+                paragraph();
+                break;
+            case Kw::Line:
+                decoded(QChar::LineSeparator);
+                break;
+            case Kw::Tab:
+                decoded(u'\t');
+                break;
+            case Kw::Char:
+                decoded(char16_t(info.arg));
+                break;
             case Kw::U: {
                 int v = param;
                 if (v < 0) v += 65536;
@@ -629,33 +823,82 @@ private:
                 ucSkip_ = s.uc;
                 break;
             }
-            case Kw::Pard: para = ParaProps{}; break;
-            case Kw::Plain: chr = CharProps{}; break;
-            case Kw::Bold: chr.bold = on; break;
-            case Kw::Italic: chr.italic = on; break;
-            case Kw::Strike: chr.strike = on; break;
-            case Kw::Underline: chr.underline = on ? Underline(info.arg) : Underline::None; break;
-            case Kw::UlNone: chr.underline = Underline::None; break;
-            case Kw::Hidden: chr.hidden = on; break;
-            case Kw::Font: chr.font = hasParam ? std::max(0, param) : 0; break;
-            case Kw::FontSize:
-                chr.halfPoints = hasParam ? clampInt(param, detail::kMinHalfPoints, detail::kMaxHalfPoints) : 24;
+            case Kw::Pard:
+                para = ParaProps{};
                 break;
-            case Kw::Color: chr.fg = std::max(0, param); break;
-            case Kw::Background: chr.bg = std::max(0, param); break;
-            case Kw::Super: chr.vpos = on ? 1 : 0; break;
-            case Kw::Sub: chr.vpos = on ? -1 : 0; break;
-            case Kw::NoSuperSub: chr.vpos = 0; break;
-            case Kw::Align: para.align = info.arg; break;
-            case Kw::LeftIndent: para.li = clampInt(param, -detail::kMaxTwips, detail::kMaxTwips); break;
-            case Kw::RightIndent: para.ri = clampInt(param, -detail::kMaxTwips, detail::kMaxTwips); break;
-            case Kw::FirstIndent: para.fi = clampInt(param, -detail::kMaxTwips, detail::kMaxTwips); break;
-            case Kw::SpaceBefore: para.sb = clampInt(param, 0, detail::kMaxTwips); break;
-            case Kw::SpaceAfter: para.sa = clampInt(param, 0, detail::kMaxTwips); break;
-            case Kw::Ls: para.ls = std::max(0, param); break;
-            case Kw::Ilvl: para.ilvl = clampInt(param, 0, detail::kMaxListLevel - 1); break;
-            case Kw::Deff: deff_ = std::max(0, param); break;
-            case Kw::CodePage: docCodePage_ = info.arg; break;
+            case Kw::Plain:
+                chr = CharProps{};
+                break;
+            case Kw::Bold:
+                chr.bold = on;
+                break;
+            case Kw::Italic:
+                chr.italic = on;
+                break;
+            case Kw::Strike:
+                chr.strike = on;
+                break;
+            case Kw::Underline:
+                chr.underline = on ? Underline(info.arg) : Underline::None;
+                break;
+            case Kw::UlNone:
+                chr.underline = Underline::None;
+                break;
+            case Kw::Hidden:
+                chr.hidden = on;
+                break;
+            case Kw::Font:
+                chr.font = hasParam ? std::max(0, param) : 0;
+                break;
+            case Kw::FontSize:
+                chr.halfPoints =
+                    hasParam ? clampInt(param, detail::kMinHalfPoints, detail::kMaxHalfPoints) : 24;
+                break;
+            case Kw::Color:
+                chr.fg = std::max(0, param);
+                break;
+            case Kw::Background:
+                chr.bg = std::max(0, param);
+                break;
+            case Kw::Super:
+                chr.vpos = on ? 1 : 0;
+                break;
+            case Kw::Sub:
+                chr.vpos = on ? -1 : 0;
+                break;
+            case Kw::NoSuperSub:
+                chr.vpos = 0;
+                break;
+            case Kw::Align:
+                para.align = info.arg;
+                break;
+            case Kw::LeftIndent:
+                para.li = clampInt(param, -detail::kMaxTwips, detail::kMaxTwips);
+                break;
+            case Kw::RightIndent:
+                para.ri = clampInt(param, -detail::kMaxTwips, detail::kMaxTwips);
+                break;
+            case Kw::FirstIndent:
+                para.fi = clampInt(param, -detail::kMaxTwips, detail::kMaxTwips);
+                break;
+            case Kw::SpaceBefore:
+                para.sb = clampInt(param, 0, detail::kMaxTwips);
+                break;
+            case Kw::SpaceAfter:
+                para.sa = clampInt(param, 0, detail::kMaxTwips);
+                break;
+            case Kw::Ls:
+                para.ls = std::max(0, param);
+                break;
+            case Kw::Ilvl:
+                para.ilvl = clampInt(param, 0, detail::kMaxListLevel - 1);
+                break;
+            case Kw::Deff:
+                deff_ = std::max(0, param);
+                break;
+            case Kw::CodePage:
+                docCodePage_ = info.arg;
+                break;
             case Kw::AnsiCpg:
                 if (hasParam && param > 0) docCodePage_ = param;
                 break;
@@ -663,24 +906,36 @@ private:
             case Kw::PnLevelBody:
             case Kw::PnLevelCont:
             case Kw::PnLevel:
-            case Kw::PnStyle: pnWord(para, info, param); break;
-            default: break;  // not kept
+            case Kw::PnStyle:
+                pnWord(para, info, param);
+                break;
+            default:
+                break;  // not kept
         }
     }
 
     void pnWord(ParaProps& para, const KwInfo& info, int param) {
         switch (info.kw) {
-            case Kw::PnLevelBullet: para.pn = ListKind::Bullet; break;
-            case Kw::PnLevelBody:
-                if (para.pn == ListKind::None || para.pn == ListKind::Bullet) para.pn = ListKind::Decimal;
+            case Kw::PnLevelBullet:
+                para.pn = ListKind::Bullet;
                 break;
-            case Kw::PnLevelCont: para.pn = ListKind::None; break;
+            case Kw::PnLevelBody:
+                if (para.pn == ListKind::None || para.pn == ListKind::Bullet)
+                    para.pn = ListKind::Decimal;
+                break;
+            case Kw::PnLevelCont:
+                para.pn = ListKind::None;
+                break;
             case Kw::PnLevel:
                 para.pnLevel = clampInt(param, 0, detail::kMaxListLevel);
-                if (para.pn == ListKind::None || para.pn == ListKind::Bullet) para.pn = ListKind::Decimal;
+                if (para.pn == ListKind::None || para.pn == ListKind::Bullet)
+                    para.pn = ListKind::Decimal;
                 break;
-            case Kw::PnStyle: para.pn = ListKind(info.arg); break;
-            default: break;
+            case Kw::PnStyle:
+                para.pn = ListKind(info.arg);
+                break;
+            default:
+                break;
         }
     }
 
@@ -707,15 +962,19 @@ private:
                 ucSkip_ = cur().uc;
                 break;
             }
-            case Kw::Char: decoded(char16_t(info.arg)); break;
-            default: break;
+            case Kw::Char:
+                decoded(char16_t(info.arg));
+                break;
+            default:
+                break;
         }
     }
 
     void commitFont() {
         if (pendingFont_ < 0) return;
         if (fonts_.size() < kMaxFonts || fonts_.contains(pendingFont_)) {
-            fonts_.insert(pendingFont_, FontEntry{fontName_.trimmed(), pendingFontCp_});
+            fonts_.insert(pendingFont_,
+                          FontEntry{detail::cleanFontName(fontName_), pendingFontCp_});
         }
         pendingFont_ = -1;
         fontName_.clear();
@@ -744,7 +1003,8 @@ private:
                 if (currentList_ >= 0) ++currentLevel_;
                 break;
             case Kw::LevelNfc:
-                if (currentList_ >= 0 && currentLevel_ >= 0 && currentLevel_ < detail::kMaxListLevel) {
+                if (currentList_ >= 0 && currentLevel_ >= 0 &&
+                    currentLevel_ < detail::kMaxListLevel) {
                     lists_[size_t(currentList_)].nfc[size_t(currentLevel_)] = param;
                 }
                 break;
@@ -754,16 +1014,25 @@ private:
                     listById_.insert(param, currentList_);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
     void listOverrideWord(const KwInfo& info, int param) {
         switch (info.kw) {
-            case Kw::ListOverride: overrideListId_ = -1; overrideLs_ = -1; break;
-            case Kw::ListId: overrideListId_ = param; break;
-            case Kw::Ls: overrideLs_ = param; break;
-            default: return;
+            case Kw::ListOverride:
+                overrideListId_ = -1;
+                overrideLs_ = -1;
+                break;
+            case Kw::ListId:
+                overrideListId_ = param;
+                break;
+            case Kw::Ls:
+                overrideLs_ = param;
+                break;
+            default:
+                return;
         }
         if (overrideListId_ >= 0 && overrideLs_ >= 0 && overrides_.size() < kMaxLists) {
             overrides_.insert(overrideLs_, overrideListId_);
@@ -815,12 +1084,14 @@ private:
                 if (!s.chr.hidden) putChar(c, s.chr);
                 break;
             case Dest::FontTable:
-                if (pendingFont_ >= 0 && fontName_.size() < kMaxFontName) fontName_.append(QChar(c));
+                if (pendingFont_ >= 0 && fontName_.size() < kMaxFontName)
+                    fontName_.append(QChar(c));
                 break;
             case Dest::ItemText:
                 if (itemText_.size() < 16) itemText_.append(QChar(c));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -892,10 +1163,18 @@ private:
         const ParaProps& para = cur().para;
         QTextBlockFormat bf;
         switch (para.align) {
-            case 1: bf.setAlignment(Qt::AlignHCenter); break;
-            case 2: bf.setAlignment(Qt::AlignRight); break;
-            case 3: bf.setAlignment(Qt::AlignJustify); break;
-            default: bf.setAlignment(Qt::AlignLeft); break;
+            case 1:
+                bf.setAlignment(Qt::AlignHCenter);
+                break;
+            case 2:
+                bf.setAlignment(Qt::AlignRight);
+                break;
+            case 3:
+                bf.setAlignment(Qt::AlignJustify);
+                break;
+            default:
+                bf.setAlignment(Qt::AlignLeft);
+                break;
         }
         ListKind kind = ListKind::None;
         int level = 1;
@@ -935,8 +1214,8 @@ private:
         const int key = para.ls > 0 ? para.ls : -1;
         const bool restart = isFirstNumber(kind, itemText_);
         itemText_.clear();
-        if (openLists_[li] && openKinds_[li] == kind && openKeys_[li] == key && openCounts_[li] < kMaxListItems &&
-            !restart) {
+        if (openLists_[li] && openKinds_[li] == kind && openKeys_[li] == key &&
+            openCounts_[li] < kMaxListItems && !restart) {
             openLists_[li]->add(cursor_.block());
             ++openCounts_[li];
         } else {
@@ -970,13 +1249,26 @@ private:
         if (p.italic) f.setFontItalic(true);
         if (p.strike) f.setFontStrikeOut(true);
         switch (p.underline) {
-            case Underline::None: break;
-            case Underline::Single: f.setUnderlineStyle(QTextCharFormat::SingleUnderline); break;
-            case Underline::Dash: f.setUnderlineStyle(QTextCharFormat::DashUnderline); break;
-            case Underline::Dot: f.setUnderlineStyle(QTextCharFormat::DotLine); break;
-            case Underline::DashDot: f.setUnderlineStyle(QTextCharFormat::DashDotLine); break;
-            case Underline::DashDotDot: f.setUnderlineStyle(QTextCharFormat::DashDotDotLine); break;
-            case Underline::Wave: f.setUnderlineStyle(QTextCharFormat::WaveUnderline); break;
+            case Underline::None:
+                break;
+            case Underline::Single:
+                f.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+                break;
+            case Underline::Dash:
+                f.setUnderlineStyle(QTextCharFormat::DashUnderline);
+                break;
+            case Underline::Dot:
+                f.setUnderlineStyle(QTextCharFormat::DotLine);
+                break;
+            case Underline::DashDot:
+                f.setUnderlineStyle(QTextCharFormat::DashDotLine);
+                break;
+            case Underline::DashDotDot:
+                f.setUnderlineStyle(QTextCharFormat::DashDotDotLine);
+                break;
+            case Underline::Wave:
+                f.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+                break;
         }
         if (size_t(p.fg) < colors_.size() && colors_[size_t(p.fg)].isValid())
             f.setForeground(colors_[size_t(p.fg)]);
@@ -1045,7 +1337,8 @@ private:
 // "{\rtf" or "{\urtf" after optional white space: where the RTF begins, or -1.
 qsizetype rtfStart(const QString& text) {
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
+    while (i < text.size() &&
+           (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
         ++i;
     const QStringView rest = QStringView(text).mid(i);
     if (rest.startsWith(u"{\\rtf") || rest.startsWith(u"{\\urtf")) return i;

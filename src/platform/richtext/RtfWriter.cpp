@@ -5,9 +5,10 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextList>
-
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/richtext/Rtf.h"
@@ -24,7 +25,7 @@ using detail::Underline;
 struct Props {
     int font = 0;  // font-table index
     int halfPoints = 24;
-    int fg = 0;    // colour-table index, 0 auto
+    int fg = 0;  // colour-table index, 0 auto
     int bg = 0;
     bool bold = false;
     bool italic = false;
@@ -36,35 +37,53 @@ struct Props {
 
 const char* underlineWord(Underline u) {
     switch (u) {
-        case Underline::Single: return "ul";
-        case Underline::Dash: return "uldash";
-        case Underline::Dot: return "uld";
-        case Underline::DashDot: return "uldashd";
-        case Underline::DashDotDot: return "uldashdd";
-        case Underline::Wave: return "ulwave";
-        case Underline::None: break;
+        case Underline::Single:
+            return "ul";
+        case Underline::Dash:
+            return "uldash";
+        case Underline::Dot:
+            return "uld";
+        case Underline::DashDot:
+            return "uldashd";
+        case Underline::DashDotDot:
+            return "uldashdd";
+        case Underline::Wave:
+            return "ulwave";
+        case Underline::None:
+            break;
     }
     return "ulnone";
 }
 
 ListKind kindOf(QTextListFormat::Style style) {
     switch (style) {
-        case QTextListFormat::ListDecimal: return ListKind::Decimal;
-        case QTextListFormat::ListLowerAlpha: return ListKind::LowerAlpha;
-        case QTextListFormat::ListUpperAlpha: return ListKind::UpperAlpha;
-        case QTextListFormat::ListLowerRoman: return ListKind::LowerRoman;
-        case QTextListFormat::ListUpperRoman: return ListKind::UpperRoman;
-        default: return ListKind::Bullet;  // disc, circle, square
+        case QTextListFormat::ListDecimal:
+            return ListKind::Decimal;
+        case QTextListFormat::ListLowerAlpha:
+            return ListKind::LowerAlpha;
+        case QTextListFormat::ListUpperAlpha:
+            return ListKind::UpperAlpha;
+        case QTextListFormat::ListLowerRoman:
+            return ListKind::LowerRoman;
+        case QTextListFormat::ListUpperRoman:
+            return ListKind::UpperRoman;
+        default:
+            return ListKind::Bullet;  // disc, circle, square
     }
 }
 
 const char* pnStyleWord(ListKind k) {
     switch (k) {
-        case ListKind::LowerAlpha: return "pnlcltr";
-        case ListKind::UpperAlpha: return "pnucltr";
-        case ListKind::LowerRoman: return "pnlcrm";
-        case ListKind::UpperRoman: return "pnucrm";
-        default: return "pndec";
+        case ListKind::LowerAlpha:
+            return "pnlcltr";
+        case ListKind::UpperAlpha:
+            return "pnucltr";
+        case ListKind::LowerRoman:
+            return "pnlcrm";
+        case ListKind::UpperRoman:
+            return "pnucrm";
+        default:
+            return "pndec";
     }
 }
 
@@ -75,21 +94,24 @@ QString itemLabel(ListKind kind, int n) {
         case ListKind::UpperAlpha: {
             QString s;
             for (int c = n; c > 0; c = (c - 1) / 26)
-                s.prepend(QChar(char16_t((kind == ListKind::LowerAlpha ? 'a' : 'A') + (c - 1) % 26)));
+                s.prepend(
+                    QChar(char16_t((kind == ListKind::LowerAlpha ? 'a' : 'A') + (c - 1) % 26)));
             return s;
         }
         case ListKind::LowerRoman:
         case ListKind::UpperRoman: {
             if (n <= 0 || n >= 4000) break;
             static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
-            static const char* const digits[] = {"m", "cm", "d", "cd", "c", "xc", "l", "xl", "x", "ix", "v", "iv", "i"};
+            static const char* const digits[] = {"m",  "cm", "d",  "cd", "c",  "xc", "l",
+                                                 "xl", "x",  "ix", "v",  "iv", "i"};
             QString s;
             for (int i = 0, v = n; i < 13; ++i) {
                 for (; v >= values[i]; v -= values[i]) s += QLatin1StringView(digits[i]);
             }
             return kind == ListKind::UpperRoman ? s.toUpper() : s;
         }
-        default: break;
+        default:
+            break;
     }
     return QString::number(n);
 }
@@ -112,39 +134,51 @@ public:
     }
 
     QString write() {
-        body_.reserve(qsizetype(doc_.characterCount() * 1.2) + 64);
-        for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) paragraph(block);
+        body_.reserve(size_t(doc_.characterCount() * 1.2) + 64);
+        for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next())
+            paragraph(block);
 
-        QString out;
+        // The tables are known once the body is written (in order of first use).
+        std::string out;
         out.reserve(body_.size() + 512);
-        out += u"{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
+        out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
         for (size_t i = 0; i < fonts_.size(); ++i) {
-            out += QLatin1StringView("{\\f") + QString::number(i) + QLatin1StringView("\\fnil\\fcharset") +
-                   QString::number(fontCharsets_[i]) + u' ';
+            out += "{\\f";
+            number(out, int(i));
+            out += "\\fnil\\fcharset";
+            number(out, fontCharsets_[i]);
+            out += ' ';
             fontName(out, fonts_[i]);
-            out += u";}";
+            out += ";}";
         }
-        out += u"}\n";
+        out += "}\n";
         if (!colors_.empty()) {
-            out += u"{\\colortbl ;";
+            out += "{\\colortbl ;";
             for (QRgb c : colors_) {
-                out += QLatin1StringView("\\red") + QString::number(qRed(c)) + QLatin1StringView("\\green") +
-                       QString::number(qGreen(c)) + QLatin1StringView("\\blue") + QString::number(qBlue(c)) + u';';
+                out += "\\red";
+                number(out, qRed(c));
+                out += "\\green";
+                number(out, qGreen(c));
+                out += "\\blue";
+                number(out, qBlue(c));
+                out += ';';
             }
-            out += u"}\n";
+            out += "}\n";
         }
-        out += u"{\\*\\generator Morvane;}\\viewkind4\\uc1\n";
+        out += "{\\*\\generator Morvane;}\\viewkind4\\uc1\n";
         out += body_;
-        out += u'}';
-        return out;
+        out += '}';
+        return QString::fromLatin1(out.data(), qsizetype(out.size()));
     }
 
 private:
     static int halfPoints(qreal pt) {
-        return int(std::clamp(std::lround(pt * 2), long(detail::kMinHalfPoints), long(detail::kMaxHalfPoints)));
+        return int(std::clamp(std::lround(pt * 2), long(detail::kMinHalfPoints),
+                              long(detail::kMaxHalfPoints)));
     }
 
-    int fontIndex(const QString& name, int charset) {
+    int fontIndex(const QString& family, int charset) {
+        const QString name = detail::cleanFontName(family);
         auto it = fontIdx_.constFind(name);
         if (it != fontIdx_.constEnd()) return *it;
         const int i = int(fonts_.size());
@@ -175,11 +209,13 @@ private:
         QString family;
         const QStringList families = f.fontFamilies().toStringList();
         if (!families.isEmpty()) family = families.first();
-        if (family.isEmpty() && f.hasProperty(QTextFormat::FontFamily)) family = f.stringProperty(QTextFormat::FontFamily);
-        p.font = family.isEmpty() ? 0 : fontIndex(family, 0);
+        if (family.isEmpty() && f.hasProperty(QTextFormat::FontFamily))
+            family = f.stringProperty(QTextFormat::FontFamily);
+        p.font = detail::cleanFontName(family).isEmpty() ? 0 : fontIndex(family, 0);
         if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0) {
             p.halfPoints = halfPoints(f.fontPointSize());
-        } else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0) {
+        } else if (f.hasProperty(QTextFormat::FontPixelSize) &&
+                   f.intProperty(QTextFormat::FontPixelSize) > 0) {
             p.halfPoints = halfPoints(f.intProperty(QTextFormat::FontPixelSize) * 0.75);
         } else {
             p.halfPoints = defHalfPoints_;
@@ -188,25 +224,41 @@ private:
             p.fg = colorIndex(f.foreground().color());
         if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
             p.bg = colorIndex(f.background().color());
-        const int weight = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() : defFont_.weight();
+        const int weight =
+            f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() : defFont_.weight();
         p.bold = weight >= QFont::DemiBold;
         p.italic = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : defFont_.italic();
-        p.strike = f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : defFont_.strikeOut();
+        p.strike =
+            f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : defFont_.strikeOut();
         QTextCharFormat::UnderlineStyle ul = QTextCharFormat::NoUnderline;
         if (f.hasProperty(QTextFormat::TextUnderlineStyle)) {
             ul = f.underlineStyle();
-        } else if (f.hasProperty(QTextFormat::FontUnderline) ? f.boolProperty(QTextFormat::FontUnderline)
-                                                              : defFont_.underline()) {
+        } else if (f.hasProperty(QTextFormat::FontUnderline)
+                       ? f.boolProperty(QTextFormat::FontUnderline)
+                       : defFont_.underline()) {
             ul = QTextCharFormat::SingleUnderline;
         }
         switch (ul) {
-            case QTextCharFormat::SingleUnderline: p.underline = Underline::Single; break;
-            case QTextCharFormat::DashUnderline: p.underline = Underline::Dash; break;
-            case QTextCharFormat::DotLine: p.underline = Underline::Dot; break;
-            case QTextCharFormat::DashDotLine: p.underline = Underline::DashDot; break;
-            case QTextCharFormat::DashDotDotLine: p.underline = Underline::DashDotDot; break;
-            case QTextCharFormat::WaveUnderline: p.underline = Underline::Wave; break;
-            default: break;  // none, and the spell checker's marks
+            case QTextCharFormat::SingleUnderline:
+                p.underline = Underline::Single;
+                break;
+            case QTextCharFormat::DashUnderline:
+                p.underline = Underline::Dash;
+                break;
+            case QTextCharFormat::DotLine:
+                p.underline = Underline::Dot;
+                break;
+            case QTextCharFormat::DashDotLine:
+                p.underline = Underline::DashDot;
+                break;
+            case QTextCharFormat::DashDotDotLine:
+                p.underline = Underline::DashDotDot;
+                break;
+            case QTextCharFormat::WaveUnderline:
+                p.underline = Underline::Wave;
+                break;
+            default:
+                break;  // none, and the spell checker's marks
         }
         if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) p.vpos = 1;
         if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) p.vpos = -1;
@@ -214,42 +266,46 @@ private:
         return p;
     }
 
-    // ---- output primitives
+    // ---- output primitives (the output is 7-bit: it is built as bytes)
+
+    static void number(std::string& out, int n) {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, n);
+        out.append(buf, r.ptr);
+    }
+    static void hexByte(std::string& out, int b) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\'";
+        out += digits[(b >> 4) & 15];
+        out += digits[b & 15];
+    }
+    // \uN (N signed 16-bit) and its cp1252 fallback, or "?" when cp1252 has none.
+    static void unicode(std::string& out, char16_t c) {
+        out += "\\u";
+        number(out, c > 32767 ? int(c) - 65536 : int(c));
+        const int fallback = detail::cp1252ByteFor(c);
+        if (fallback >= 0x80) {
+            hexByte(out, fallback);
+        } else {
+            out += '?';
+        }
+    }
 
     void word(const char* w) {
-        body_ += u'\\';
-        body_ += QLatin1StringView(w);
+        body_ += '\\';
+        body_ += w;
         delimit_ = true;
     }
     void word(const char* w, int n) {
         word(w);
-        body_ += QString::number(n);
+        number(body_, n);
     }
-    void raw(QStringView s) {  // braces and control symbols: no delimiter needed after them
+    void raw(const char* s) {  // braces and control symbols: no delimiter needed after them
         body_ += s;
         delimit_ = false;
     }
-    void plain(QChar c) {
-        if (delimit_) {
-            body_ += u' ';
-            delimit_ = false;
-        }
-        body_ += c;
-    }
-    static void hexByte(QString& out, int b) {
-        static const char16_t digits[] = u"0123456789abcdef";
-        out += u"\\'";
-        out += QChar(digits[(b >> 4) & 15]);
-        out += QChar(digits[b & 15]);
-    }
     void unicode(char16_t c) {
-        body_ += QLatin1StringView("\\u") + QString::number(c > 32767 ? int(c) - 65536 : int(c));
-        const int fallback = detail::cp1252ByteFor(c);
-        if (fallback >= 0x80) {
-            hexByte(body_, fallback);
-        } else {
-            body_ += u'?';
-        }
+        unicode(body_, c);
         delimit_ = false;
     }
 
@@ -257,9 +313,10 @@ private:
     // Returns whether anything was written.
     bool text(QStringView s, const Props& props) {
         bool started = false;
+        const char16_t* d = s.utf16();
         const qsizetype n = s.size();
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = s[i].unicode();
+            const char16_t c = d[i];
             if ((c < 0x20 && c != '\t') || c == 0xFFFC || c == 0xFDD0 || c == 0xFDD1) {
                 continue;  // controls, objects, frame marks: not text
             }
@@ -269,26 +326,49 @@ private:
             }
             if (c >= 0x20 && c < 0x80) {
                 if (c == '\\' || c == '{' || c == '}') {
-                    body_ += u'\\';
-                    body_ += QChar(c);
+                    body_ += '\\';
+                    body_ += char(c);
                     delimit_ = false;
-                } else {
-                    plain(QChar(c));
+                    continue;
                 }
+                if (delimit_) {
+                    body_ += ' ';
+                    delimit_ = false;
+                }
+                // The plain ASCII that follows, at once.
+                qsizetype j = i + 1;
+                while (j < n && d[j] >= 0x20 && d[j] < 0x80 && d[j] != '\\' && d[j] != '{' &&
+                       d[j] != '}')
+                    ++j;
+                const size_t at = body_.size();
+                body_.resize(at + size_t(j - i));
+                for (qsizetype k = i; k < j; ++k) body_[at + size_t(k - i)] = char(d[k]);
+                i = j - 1;
                 continue;
             }
             switch (c) {
-                case '\t': word("tab"); continue;
+                case '\t':
+                    word("tab");
+                    continue;
                 case QChar::LineSeparator:
-                case QChar::ParagraphSeparator: word("line"); continue;
-                case 0x00A0: raw(u"\\~"); continue;
-                case 0x00AD: raw(u"\\-"); continue;
-                case 0x2011: raw(u"\\_"); continue;
-                default: break;
+                case QChar::ParagraphSeparator:
+                    word("line");
+                    continue;
+                case 0x00A0:
+                    raw("\\~");
+                    continue;
+                case 0x00AD:
+                    raw("\\-");
+                    continue;
+                case 0x2011:
+                    raw("\\_");
+                    continue;
+                default:
+                    break;
             }
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(d[i + 1])) {
                 unicode(c);
-                unicode(s[i + 1].unicode());
+                unicode(d[i + 1]);
                 ++i;
             } else if (QChar::isSurrogate(c)) {
                 unicode(0xFFFD);
@@ -314,21 +394,15 @@ private:
         cur_ = p;
     }
 
-    void fontName(QString& out, const QString& name) {
+    static void fontName(std::string& out, const QString& name) {
         for (QChar ch : name) {
             const char16_t c = ch.unicode();
             if (c == ';' || c == '\\' || c == '{' || c == '}') {
                 hexByte(out, c);  // a literal ';' would end the name
             } else if (c >= 0x20 && c < 0x80) {
-                out += ch;
-            } else if (c >= 0x80 && !QChar::isSurrogate(c)) {
-                out += QLatin1StringView("\\u") + QString::number(c > 32767 ? int(c) - 65536 : int(c));
-                const int fb = detail::cp1252ByteFor(c);
-                if (fb >= 0x80) {
-                    hexByte(out, fb);
-                } else {
-                    out += u'?';
-                }
+                out += char(c);
+            } else if (c >= 0x80) {  // a clean name has its surrogates in pairs
+                unicode(out, c);
             }
         }
     }
@@ -344,16 +418,19 @@ private:
             const int level = std::clamp(lf.indent(), 1, detail::kMaxListLevel);
             if (kind == ListKind::Bullet) {
                 if (symbolFont_ < 0) symbolFont_ = fontIndex(QStringLiteral("Symbol"), 2);
-                const QString f = QString::number(symbolFont_);
-                raw(QLatin1StringView("{\\pntext\\f") + f + QLatin1StringView("\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf") + f +
-                    QLatin1StringView("\\pnindent0{\\pntxtb\\'b7}}"));
+                raw("{\\pntext\\f");
+                number(body_, symbolFont_);
+                raw("\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf");
+                number(body_, symbolFont_);
+                raw("\\pnindent0{\\pntxtb\\'b7}}");
             } else {
                 // The number other programs show (they number the paragraphs themselves); a
                 // paragraph showing the first number starts a new list when it is read back.
-                const QString item = itemLabel(kind, ++itemNumbers_[list]) + u'.';
-                raw(QLatin1StringView("{\\pntext\\f0 ") + item +
-                    QLatin1StringView("\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\") +
-                    QLatin1StringView(pnStyleWord(kind)) + QLatin1StringView("{\\pntxta.}}"));
+                raw("{\\pntext\\f0 ");
+                raw(itemLabel(kind, ++itemNumbers_[list]).toLatin1().constData());
+                raw(".\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\");
+                raw(pnStyleWord(kind));
+                raw("{\\pntxta.}}");
             }
             word("fi", -360);
             word("li", detail::kListIndentTwips * level);
@@ -382,14 +459,15 @@ private:
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) continue;
-            const Props props = propsOf(fragment.charFormatIndex(), [&] { return fragment.charFormat(); });
+            const Props props =
+                propsOf(fragment.charFormatIndex(), [&] { return fragment.charFormat(); });
             if (text(fragment.text(), props)) started = true;
         }
         if (!started) {  // an empty paragraph: its mark keeps the block's format (its height)
             change(propsOf(block.charFormatIndex(), [&] { return block.charFormat(); }));
         }
         word("par");
-        body_ += u'\n';
+        body_ += '\n';
         delimit_ = false;
     }
 
@@ -405,7 +483,7 @@ private:
     QHash<int, Props> cache_;
     QHash<const QTextList*, int> itemNumbers_;
     Props cur_;  // RTF's initial state: \f0 (\deff0), \fs24, auto colour, nothing on
-    QString body_;
+    std::string body_;
     bool delimit_ = false;
 };
 

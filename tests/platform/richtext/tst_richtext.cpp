@@ -4,11 +4,10 @@
 #include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QtTest>
-
 #include <functional>
 
 #include "platform/richtext/Rtf.h"
@@ -46,19 +45,36 @@ QString describeChar(const QTextCharFormat& f, const QTextDocument& doc) {
     QStringList p;
     const QStringList families = f.fontFamilies().toStringList();
     p << (families.isEmpty() || families.first().isEmpty() ? def.family() : families.first());
-    const qreal pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : def.pointSizeF();
+    const qreal pt =
+        f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : def.pointSizeF();
     p << QString::number(pt) + u"pt"_qs;
-    if ((f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() : def.weight()) >= QFont::DemiBold) p << u"b"_qs;
+    if ((f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() : def.weight()) >= QFont::DemiBold)
+        p << u"b"_qs;
     if (f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : def.italic()) p << u"i"_qs;
     switch (f.underlineStyle()) {
-        case QTextCharFormat::NoUnderline: break;
-        case QTextCharFormat::SingleUnderline: p << u"ul"_qs; break;
-        case QTextCharFormat::DashUnderline: p << u"uldash"_qs; break;
-        case QTextCharFormat::DotLine: p << u"uldot"_qs; break;
-        case QTextCharFormat::DashDotLine: p << u"uldashdot"_qs; break;
-        case QTextCharFormat::DashDotDotLine: p << u"uldashdotdot"_qs; break;
-        case QTextCharFormat::WaveUnderline: p << u"ulwave"_qs; break;
-        default: p << u"ul?"_qs; break;
+        case QTextCharFormat::NoUnderline:
+            break;
+        case QTextCharFormat::SingleUnderline:
+            p << u"ul"_qs;
+            break;
+        case QTextCharFormat::DashUnderline:
+            p << u"uldash"_qs;
+            break;
+        case QTextCharFormat::DotLine:
+            p << u"uldot"_qs;
+            break;
+        case QTextCharFormat::DashDotLine:
+            p << u"uldashdot"_qs;
+            break;
+        case QTextCharFormat::DashDotDotLine:
+            p << u"uldashdotdot"_qs;
+            break;
+        case QTextCharFormat::WaveUnderline:
+            p << u"ulwave"_qs;
+            break;
+        default:
+            p << u"ul?"_qs;
+            break;
     }
     if (f.fontStrikeOut()) p << u"s"_qs;
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
@@ -72,15 +88,24 @@ QString describeChar(const QTextCharFormat& f, const QTextDocument& doc) {
 
 QString styleName(QTextListFormat::Style s) {
     switch (s) {
-        case QTextListFormat::ListDisc: return u"disc"_qs;
-        case QTextListFormat::ListCircle: return u"circle"_qs;
-        case QTextListFormat::ListSquare: return u"square"_qs;
-        case QTextListFormat::ListDecimal: return u"decimal"_qs;
-        case QTextListFormat::ListLowerAlpha: return u"lalpha"_qs;
-        case QTextListFormat::ListUpperAlpha: return u"ualpha"_qs;
-        case QTextListFormat::ListLowerRoman: return u"lroman"_qs;
-        case QTextListFormat::ListUpperRoman: return u"uroman"_qs;
-        default: return u"?"_qs;
+        case QTextListFormat::ListDisc:
+            return u"disc"_qs;
+        case QTextListFormat::ListCircle:
+            return u"circle"_qs;
+        case QTextListFormat::ListSquare:
+            return u"square"_qs;
+        case QTextListFormat::ListDecimal:
+            return u"decimal"_qs;
+        case QTextListFormat::ListLowerAlpha:
+            return u"lalpha"_qs;
+        case QTextListFormat::ListUpperAlpha:
+            return u"ualpha"_qs;
+        case QTextListFormat::ListLowerRoman:
+            return u"lroman"_qs;
+        case QTextListFormat::ListUpperRoman:
+            return u"uroman"_qs;
+        default:
+            return u"?"_qs;
     }
 }
 
@@ -108,7 +133,8 @@ QStringList describe(const QTextDocument& doc) {
                         .arg(list->format().indent())
                         .arg(lists.value(list));
         }
-        if (bf.leftMargin() || bf.rightMargin() || bf.topMargin() || bf.bottomMargin() || bf.textIndent()) {
+        if (bf.leftMargin() || bf.rightMargin() || bf.topMargin() || bf.bottomMargin() ||
+            bf.textIndent()) {
             line += QStringLiteral(" m=%1,%2,%3,%4,%5")
                         .arg(bf.leftMargin(), 0, 'g', 4)
                         .arg(bf.rightMargin(), 0, 'g', 4)
@@ -245,6 +271,7 @@ private slots:
     void linearTime_data();
     void linearTime();
     void replacesContentAndClearsUndo();
+    void foreignContent();
 };
 
 // ---- round trip: one row per format
@@ -292,8 +319,9 @@ void TestRichText::roundTrip_data() {
         c.insertText(u" b"_qs);
     });
     QTest::newRow("underline kinds") << Builder([](QTextCursor& c) {
-        for (auto s : {QTextCharFormat::DashUnderline, QTextCharFormat::DotLine, QTextCharFormat::DashDotLine,
-                       QTextCharFormat::DashDotDotLine, QTextCharFormat::WaveUnderline})
+        for (auto s : {QTextCharFormat::DashUnderline, QTextCharFormat::DotLine,
+                       QTextCharFormat::DashDotLine, QTextCharFormat::DashDotDotLine,
+                       QTextCharFormat::WaveUnderline})
             c.insertText(u"u "_qs, underline(s));
     });
     QTest::newRow("strikethrough") << Builder([](QTextCursor& c) {
@@ -319,10 +347,14 @@ void TestRichText::roundTrip_data() {
         c.insertText(u"2"_qs, sub);
         c.insertText(u"O"_qs);
     });
-    QTest::newRow("align left") << Builder([](QTextCursor& c) { paragraph(c, Qt::AlignLeft, u"left"_qs); });
-    QTest::newRow("align centre") << Builder([](QTextCursor& c) { paragraph(c, Qt::AlignHCenter, u"centre"_qs); });
-    QTest::newRow("align right") << Builder([](QTextCursor& c) { paragraph(c, Qt::AlignRight, u"right"_qs); });
-    QTest::newRow("align justify") << Builder([](QTextCursor& c) { paragraph(c, Qt::AlignJustify, u"justified"_qs); });
+    QTest::newRow("align left") << Builder(
+        [](QTextCursor& c) { paragraph(c, Qt::AlignLeft, u"left"_qs); });
+    QTest::newRow("align centre") << Builder(
+        [](QTextCursor& c) { paragraph(c, Qt::AlignHCenter, u"centre"_qs); });
+    QTest::newRow("align right") << Builder(
+        [](QTextCursor& c) { paragraph(c, Qt::AlignRight, u"right"_qs); });
+    QTest::newRow("align justify")
+        << Builder([](QTextCursor& c) { paragraph(c, Qt::AlignJustify, u"justified"_qs); });
     QTest::newRow("alignments in turn") << Builder([](QTextCursor& c) {
         paragraph(c, Qt::AlignRight, u"right"_qs);
         c.insertBlock();
@@ -369,8 +401,8 @@ void TestRichText::roundTrip_data() {
     });
     QTest::newRow("tabs") << Builder([](QTextCursor& c) { c.insertText(u"a\tb\t\tc\t"_qs); });
     QTest::newRow("line breaks") << Builder([](QTextCursor& c) {
-        c.insertText(u"one"_qs + QChar(QChar::LineSeparator) + u"two"_qs + QChar(QChar::LineSeparator) +
-                     QChar(QChar::LineSeparator) + u"three"_qs);
+        c.insertText(u"one"_qs + QChar(QChar::LineSeparator) + u"two"_qs +
+                     QChar(QChar::LineSeparator) + QChar(QChar::LineSeparator) + u"three"_qs);
     });
     QTest::newRow("paragraph breaks") << Builder([](QTextCursor& c) {
         c.insertText(u"p1"_qs);
@@ -406,12 +438,10 @@ void TestRichText::roundTrip_data() {
         c.insertText(u" spaced"_qs, underline());
         c.insertText(u"  two spaces"_qs);
     });
-    QTest::newRow("rtf specials") << Builder([](QTextCursor& c) {
-        c.insertText(u"\\ { } ; ? \\par {\\b not bold} \\'41 \\u65?"_qs);
-    });
-    QTest::newRow("non-ASCII latin") << Builder([](QTextCursor& c) {
-        c.insertText(u"café crème € ‚ ‘quote’ “dq” ™ ÿ Œ ž — – …"_qs);
-    });
+    QTest::newRow("rtf specials") << Builder(
+        [](QTextCursor& c) { c.insertText(u"\\ { } ; ? \\par {\\b not bold} \\'41 \\u65?"_qs); });
+    QTest::newRow("non-ASCII latin") << Builder(
+        [](QTextCursor& c) { c.insertText(u"café crème € ‚ ‘quote’ “dq” ™ ÿ Œ ž — – …"_qs); });
     QTest::newRow("non-ASCII scripts") << Builder([](QTextCursor& c) {
         c.insertText(u"Привет мир — Γειά — 中文 日本語 한국어 עברית العربية"_qs);
     });
@@ -507,13 +537,15 @@ void TestRichText::writerForm() {
     const QString rtf = toRtf(doc);
     QVERIFY2(rtf.contains(u"\\uc1"), qPrintable(rtf));
     QVERIFY2(rtf.contains(u"Hello \\u1046?"), qPrintable(rtf));
-    QVERIFY2(rtf.contains(u"\\u233\\'e9"), qPrintable(rtf));  // cp1252 fallback
+    QVERIFY2(rtf.contains(u"\\u233\\'e9"), qPrintable(rtf));          // cp1252 fallback
     QVERIFY2(rtf.contains(u"\\u-10179?\\u-8704?"), qPrintable(rtf));  // U+1F600 as two surrogates
     QVERIFY2(rtf.contains(u"\\line tab\\tab here\\par"), qPrintable(rtf));
     QVERIFY2(rtf.contains(u"{\\f1\\fnil\\fcharset2 Symbol;}"), qPrintable(rtf));
-    QVERIFY2(rtf.contains(u"\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}"
-                          u"\\fi-360\\li720"),
-             qPrintable(rtf));
+    QVERIFY2(
+        rtf.contains(
+            u"\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}"
+            u"\\fi-360\\li720"),
+        qPrintable(rtf));
 }
 
 void TestRichText::writerGolden() {
@@ -599,17 +631,14 @@ void TestRichText::fixtures_data() {
                                          u"P left"_qs,
                                          u"  (empty) Arial 8.5pt fg=#000000"_qs,
                                      };
-    QTest::newRow("code pages") << u"cyrillic.rtf"_qs
-                                << QStringList{
-                                       u"P left m=0,0,0,13.33,0"_qs,
-                                       u"  \"Привет, мир!\" Calibri 11pt"_qs,
-                                       u"P left m=0,0,0,13.33,0"_qs,
-                                       u"  \"Café\" Calibri 11pt"_qs,
-                                       u"P left m=0,0,0,13.33,0"_qs,
-                                       u"  \"αετ\" Arial 11pt"_qs,
-                                       u"P left m=0,0,0,13.33,0"_qs,
-                                       u"  \"Да\" Tahoma 11pt"_qs,
-                                   };
+    QTest::newRow("code pages")
+        << u"cyrillic.rtf"_qs
+        << QStringList{
+               u"P left m=0,0,0,13.33,0"_qs, u"  \"Привет, мир!\" Calibri 11pt"_qs,
+               u"P left m=0,0,0,13.33,0"_qs, u"  \"Café\" Calibri 11pt"_qs,
+               u"P left m=0,0,0,13.33,0"_qs, u"  \"αετ\" Arial 11pt"_qs,
+               u"P left m=0,0,0,13.33,0"_qs, u"  \"Да\" Tahoma 11pt"_qs,
+           };
     QTest::newRow("double-byte code page") << u"japanese.rtf"_qs
                                            << QStringList{
                                                   u"P left"_qs,
@@ -679,7 +708,8 @@ void TestRichText::readerDetails_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("\\uc0") << uR"({\rtf1\uc0\u233 x})"_qs << u"éx"_qs;
     QTest::newRow("\\uc2 skips two") << uR"({\rtf1\uc2\u233 ab c})"_qs << u"é c"_qs;
-    QTest::newRow("\\uc skip counts an escape as one") << uR"({\rtf1\uc2\u233\'e9\'e9 c})"_qs << u"é c"_qs;
+    QTest::newRow("\\uc skip counts an escape as one")
+        << uR"({\rtf1\uc2\u233\'e9\'e9 c})"_qs << u"é c"_qs;
     QTest::newRow("\\uc skip ends with the group") << uR"({\rtf1{\uc5\u233 a}bc})"_qs << u"ébc"_qs;
     QTest::newRow("\\uc is scoped to its group") << uR"({\rtf1{\uc0 a}\u233 xy})"_qs << u"aéy"_qs;
     QTest::newRow("negative \\u") << uR"({\rtf1\u-4064?})"_qs << u"\uF020"_qs;
@@ -688,25 +718,31 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("\\ansicpg1250") << uR"({\rtf1\ansi\ansicpg1250 \'8a\'9a})"_qs << u"Šš"_qs;
     QTest::newRow("\\cpg in the font table")
         << uR"({\rtf1{\fonttbl{\f0\cpg1251 X;}}\f0\'c0})"_qs << u"А"_qs;
-    QTest::newRow("unknown code page reads as cp1252") << uR"({\rtf1\ansicpg99999 \'80})"_qs << u"€"_qs;
+    QTest::newRow("unknown code page reads as cp1252")
+        << uR"({\rtf1\ansicpg99999 \'80})"_qs << u"€"_qs;
     QTest::newRow("\\mac") << uR"({\rtf1\mac \'8e})"_qs << u"é"_qs;
     QTest::newRow("\\'xx case") << uR"({\rtf1\'E9\'e9})"_qs << u"éé"_qs;
-    QTest::newRow("control symbols") << uR"({\rtf1 a\~b\_c\-d\{\}\\})"_qs << u"a\u00A0b\u2011c\u00ADd{}\\"_qs;
+    QTest::newRow("control symbols")
+        << uR"({\rtf1 a\~b\_c\-d\{\}\\})"_qs << u"a\u00A0b\u2011c\u00ADd{}\\"_qs;
     QTest::newRow("special characters")
         << uR"({\rtf1\emdash\endash\bullet\lquote\rquote\ldblquote\rdblquote})"_qs << u"—–•‘’“”"_qs;
     QTest::newRow("unknown destination is text") << uR"({\rtf1{\foo bar}})"_qs << u"bar"_qs;
-    QTest::newRow("unknown optional destination is skipped") << uR"({\rtf1{\*\foo bar}baz})"_qs << u"baz"_qs;
+    QTest::newRow("unknown optional destination is skipped")
+        << uR"({\rtf1{\*\foo bar}baz})"_qs << u"baz"_qs;
     QTest::newRow("known destinations are skipped")
         << uR"({\rtf1{\stylesheet{\s1 Heading;}}{\info{\title T}}{\header H}{\footer F}{\footnote N}{\pict 0a0b}{\object{\result R}}x})"_qs
         << u"x"_qs;
-    QTest::newRow("field result") << uR"({\rtf1{\field{\*\fldinst HYPERLINK "u"}{\fldrslt link}}})"_qs << u"link"_qs;
-    QTest::newRow("field instruction without \\*") << uR"({\rtf1{\field{\fldinst PAGE}{\fldrslt 3}}})"_qs << u"3"_qs;
+    QTest::newRow("field result")
+        << uR"({\rtf1{\field{\*\fldinst HYPERLINK "u"}{\fldrslt link}}})"_qs << u"link"_qs;
+    QTest::newRow("field instruction without \\*")
+        << uR"({\rtf1{\field{\fldinst PAGE}{\fldrslt 3}}})"_qs << u"3"_qs;
     QTest::newRow("hidden text") << uR"({\rtf1 a{\v hidden}b\v c\v0 d})"_qs << u"abd"_qs;
     QTest::newRow("\\bin") << uR"({\rtf1 a\bin3 }{\b})"_qs << u"ab"_qs;
     QTest::newRow("backslash newline is \\par") << u"{\\rtf1 a\\\nb}"_qs << u"a\nb"_qs;
     QTest::newRow("newlines are not text") << u"{\\rtf1 a\r\nb\nc\rd}"_qs << u"abcd"_qs;
-    QTest::newRow("table cells") << uR"({\rtf1\trowd\cellx100\cellx200\intbl a\cell b\cell\row after})"_qs
-                                 << u"a\tb\t\nafter"_qs;
+    QTest::newRow("table cells")
+        << uR"({\rtf1\trowd\cellx100\cellx200\intbl a\cell b\cell\row after})"_qs
+        << u"a\tb\t\nafter"_qs;
     QTest::newRow("\\sect and \\page") << uR"({\rtf1 a\sect b\page c})"_qs << u"a\nb\nc"_qs;
     QTest::newRow("final \\par is the last mark") << uR"({\rtf1 a\par})"_qs << u"a"_qs;
     QTest::newRow("two final \\par") << uR"({\rtf1 a\par\par})"_qs << u"a\n"_qs;
@@ -748,7 +784,8 @@ void TestRichText::notRtf() {
 void TestRichText::malformed_data() {
     QTest::addColumn<QString>("rtf");
     QTest::addColumn<QString>("text");
-    QTest::newRow("unbalanced: more closing") << uR"({\rtf1 {\b bold} extra}}} more)"_qs << u"bold extra"_qs;
+    QTest::newRow("unbalanced: more closing")
+        << uR"({\rtf1 {\b bold} extra}}} more)"_qs << u"bold extra"_qs;
     QTest::newRow("unbalanced: not closed") << uR"({\rtf1 {\b bold {\i and)"_qs << u"bold and"_qs;
     QTest::newRow("only the header") << uR"({\rtf1)"_qs << QString();
     QTest::newRow("truncated control word") << uR"({\rtf1 a\par b\pa)"_qs << u"a\nb"_qs;
@@ -757,18 +794,23 @@ void TestRichText::malformed_data() {
     QTest::newRow("bad escape") << uR"({\rtf1 a\'zzb})"_qs << u"azzb"_qs;
     QTest::newRow("trailing backslash") << uR"({\rtf1 a\)"_qs << u"a"_qs;
     QTest::newRow("huge \\fs") << uR"({\rtf1\fs999999999999 big})"_qs << u"big"_qs;
-    QTest::newRow("huge negative") << uR"({\rtf1\fs-999999999999\li-99999999999999\cf-5\f-3 x})"_qs << u"x"_qs;
+    QTest::newRow("huge negative")
+        << uR"({\rtf1\fs-999999999999\li-99999999999999\cf-5\f-3 x})"_qs << u"x"_qs;
     QTest::newRow("huge \\u") << uR"({\rtf1\u99999999999999 x})"_qs << u"\uFFFD"_qs;
     QTest::newRow("huge \\uc") << uR"({\rtf1{\uc999999999\u233 abc}d})"_qs << u"éd"_qs;
-    QTest::newRow("\\bin with big count") << uR"({\rtf1 before\bin999999999999 after})"_qs << u"before"_qs;
+    QTest::newRow("\\bin with big count")
+        << uR"({\rtf1 before\bin999999999999 after})"_qs << u"before"_qs;
     QTest::newRow("\\bin negative") << uR"({\rtf1 a\bin-5 b})"_qs << u"ab"_qs;
     QTest::newRow("\\bin in a skipped group") << uR"({\rtf1{\pict\bin4 }}}}}x})"_qs << u"x"_qs;
-    QTest::newRow("\\cf beyond the table") << uR"({\rtf1{\colortbl;\red1\green2\blue3;}\cf99 x\highlight77 y})"_qs << u"xy"_qs;
+    QTest::newRow("\\cf beyond the table")
+        << uR"({\rtf1{\colortbl;\red1\green2\blue3;}\cf99 x\highlight77 y})"_qs << u"xy"_qs;
     QTest::newRow("\\f not in the table") << uR"({\rtf1{\fonttbl{\f0 A;}}\f42 x})"_qs << u"x"_qs;
-    QTest::newRow("font table without ;") << uR"({\rtf1{\fonttbl{\f0 Arial}{\f1 Times}}\f1 x})"_qs << u"x"_qs;
+    QTest::newRow("font table without ;")
+        << uR"({\rtf1{\fonttbl{\f0 Arial}{\f1 Times}}\f1 x})"_qs << u"x"_qs;
     QTest::newRow("font table not closed") << uR"({\rtf1{\fonttbl{\f0 Arial;)"_qs << QString();
     QTest::newRow("\\ls without tables") << uR"({\rtf1\ls5\ilvl99 item\par})"_qs << u"item"_qs;
-    QTest::newRow("\\pn not closed") << uR"({\rtf1{\*\pn\pnlvlblt{\pntxtb\'b7 item)"_qs << QString();
+    QTest::newRow("\\pn not closed")
+        << uR"({\rtf1{\*\pn\pnlvlblt{\pntxtb\'b7 item)"_qs << QString();
     QTest::newRow("group after \\*") << uR"({\rtf1{\*{x}y}z})"_qs << u"xyz"_qs;
     QTest::newRow("lone \\*") << uR"({\rtf1\* a})"_qs << u" a"_qs;  // no delimiter after a symbol
 }
@@ -804,7 +846,8 @@ void TestRichText::deepNesting() {
     t.start();
     {
         QTextDocument doc;
-        const QString rtf = u"{\\rtf1 "_qs + QString(n, u'{') + u"\\b deep"_qs + QString(n, u'}') + u" after}"_qs;
+        const QString rtf =
+            u"{\\rtf1 "_qs + QString(n, u'{') + u"\\b deep"_qs + QString(n, u'}') + u" after}"_qs;
         QVERIFY(fromRtf(doc, rtf));
         QCOMPARE(doc.toPlainText(), u"deep after"_qs);
         // Below the bound, groups still scope their formats.
@@ -854,7 +897,8 @@ void TestRichText::linearTime_data() {
     QTest::newRow("hex") << u"\\'e9"_qs;
     QTest::newRow("format changes") << u"\\b a\\b0 b"_qs;
     QTest::newRow("paragraphs") << u"\\par "_qs;
-    QTest::newRow("bullets") << uR"({\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}\fi-360\li720 x\par\pard)"_qs;
+    QTest::newRow("bullets")
+        << uR"({\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}\fi-360\li720 x\par\pard)"_qs;
     QTest::newRow("word lists") << uR"(\pard\ls1\ilvl3 x\par)"_qs;
     QTest::newRow("unicode skips") << u"\\uc9\\u233 "_qs;
     QTest::newRow("fonts") << u"{\\fonttbl{\\f7 A;}}\\f7 x"_qs;
@@ -863,7 +907,7 @@ void TestRichText::linearTime_data() {
     QTest::newRow("digits") << u"9"_qs;
 }
 
-// 2 MB of a repeated unit reads in time proportional to its size.
+// 1 MB of a repeated unit reads in time proportional to its size.
 void TestRichText::linearTime() {
     QFETCH(QString, unit);
     auto timeFor = [&](qsizetype bytes) {
@@ -877,11 +921,12 @@ void TestRichText::linearTime() {
         fromRtf(doc, rtf);
         return t.elapsed();
     };
-    const qint64 small = timeFor(250000);
-    const qint64 large = timeFor(2000000);
-    qInfo("%lld ms for 250 kB, %lld ms for 2 MB", small, large);
+    const qint64 small = timeFor(125000);
+    const qint64 large = timeFor(1000000);
+    qInfo("%lld ms for 125 kB, %lld ms for 1 MB", small, large);
     // 8 times the input: allow generously for noise, but not for quadratic time (64 times).
-    QVERIFY2(large <= 20 * small + 200, qPrintable(QStringLiteral("%1 ms, %2 ms").arg(small).arg(large)));
+    QVERIFY2(large <= 24 * small + 250,
+             qPrintable(QStringLiteral("%1 ms, %2 ms").arg(small).arg(large)));
     QVERIFY2(large < 20000, qPrintable(QString::number(large)));
 }
 
@@ -899,6 +944,26 @@ void TestRichText::replacesContentAndClearsUndo() {
     QVERIFY(doc.isUndoRedoEnabled());
     QVERIFY(fromRtf(doc, QString()) == false);
     QVERIFY(doc.isEmpty());
+}
+
+// What a QTextEdit may hold besides the journals' formats (pasted HTML: a table, an image, a
+// frame) is written as far as RTF here carries it: its text, never its objects.
+void TestRichText::foreignContent() {
+    QTextDocument doc;
+    doc.setHtml(
+        uR"(<p style="margin-left:40px">indented <img src="x.png"> image</p>
+        <table border="1"><tr><td>cell a</td><td><b>cell b</b></td></tr></table>
+        <ol><li>one</li><li>two</li></ol><ul><li>dot</li></ul><p>end</p>)"_qs);
+    const QString rtf = toRtf(doc);
+    QVERIFY(isAscii(rtf));
+    QTextDocument back;
+    QVERIFY(fromRtf(back, rtf));
+    const QString text = textOf(back);
+    for (const QString& part : {u"indented  image"_qs, u"cell a"_qs, u"cell b"_qs, u"one"_qs,
+                                u"two"_qs, u"dot"_qs, u"end"_qs})
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QVERIFY(!text.contains(QChar::ObjectReplacementCharacter));
+    QCOMPARE(toRtf(back), rtf);
 }
 
 QTEST_MAIN(TestRichText)

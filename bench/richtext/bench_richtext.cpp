@@ -1,0 +1,216 @@
+// Benchmark of platform/richtext (DESIGN.md section 10): writing and reading a 1 MB formatted
+// journal memo with toRtf / fromRtf, against QTextDocument's own HTML round trip of the same
+// document (toHtml / setHtml), in the same run. Prints the ratios ours / HTML (target: at most 1).
+//
+//   build/bench/richtext/bench_richtext [--benchmark_repetitions=5 ...]
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "platform/richtext/Rtf.h"
+
+namespace {
+
+constexpr qsizetype kMemoSize = 1000000;  // characters of RTF: what the memo column stores
+
+// A memo as the journals make it: many paragraphs, every format the journal commands give
+// (fonts, sizes, colours, bold, italic, underline, strikethrough, alignments, bullets), tabs,
+// line breaks and some non-ASCII words. Fixed seed: the same document every run.
+void buildMemo(QTextDocument& doc) {
+    std::mt19937 rng(20240601);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    static const char16_t* const words[] = {
+        u"meeting",  u"budget",   u"plan",      u"review",     u"call",    u"client",  u"notes",
+        u"project",  u"deadline", u"draft",     u"café",       u"Zoë",     u"naïve",   u"Привет",
+        u"日本",     u"€42",      u"follow-up", u"agenda",     u"minutes", u"invoice", u"report",
+        u"schedule", u"😀",        u"{braces}",  u"back\\slash"};
+    static const char* const fonts[] = {"Arial", "Times New Roman", "Courier New", "Verdana"};
+    static const qreal sizes[] = {9, 10, 11, 12, 14, 18};
+    static const QColor colors[] = {QColor(0, 0, 0),   QColor(192, 0, 0),    QColor(0, 112, 192),
+                                    QColor(0, 128, 0), QColor(112, 48, 160), QColor(255, 128, 0)};
+    static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter,
+                                           Qt::AlignRight};
+
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    int paragraphs = 0;
+    bool first = true;
+    for (;;) {
+        if (paragraphs % 200 == 0 && mv::richtext::toRtf(doc).size() >= kMemoSize) break;
+        const bool bullet = paragraphs % 7 >= 4;  // runs of three bullets
+        QTextBlockFormat bf;
+        bf.setAlignment(aligns[pick(4)]);
+        if (!first) c.insertBlock(bf);
+        c.setBlockFormat(bf);
+        first = false;
+        if (bullet) {
+            if (paragraphs % 7 == 4) {
+                c.createList(QTextListFormat::ListDisc);
+            } else {
+                QTextBlock prev = c.block().previous();
+                if (prev.textList()) prev.textList()->add(c.block());
+            }
+        }
+        const int runs = 3 + pick(6);
+        for (int r = 0; r < runs; ++r) {
+            QTextCharFormat f;
+            f.setFontFamilies({QString::fromLatin1(fonts[pick(4)])});
+            f.setFontPointSize(sizes[pick(6)]);
+            if (pick(4) == 0) f.setFontWeight(QFont::Bold);
+            if (pick(5) == 0) f.setFontItalic(true);
+            if (pick(6) == 0) f.setFontUnderline(true);
+            if (pick(12) == 0) f.setFontStrikeOut(true);
+            if (pick(3) == 0) f.setForeground(colors[pick(6)]);
+            QString text;
+            const int n = 2 + pick(8);
+            for (int w = 0; w < n; ++w) {
+                text += QString::fromUtf16(words[pick(25)]);
+                const int sep = pick(20);
+                text += sep == 0   ? QStringLiteral("\t")
+                        : sep == 1 ? QString(QChar(QChar::LineSeparator))
+                                   : QStringLiteral(" ");
+            }
+            c.insertText(text, f);
+        }
+        ++paragraphs;
+    }
+    c.endEditBlock();
+}
+
+struct Memo {
+    QTextDocument doc;
+    QString rtf;
+    QString html;
+    Memo() {
+        buildMemo(doc);
+        rtf = mv::richtext::toRtf(doc);
+        html = doc.toHtml();
+    }
+};
+
+Memo& memo() {
+    static Memo m;
+    return m;
+}
+
+void BM_Write_Rtf(benchmark::State& state) {
+    const QTextDocument& doc = memo().doc;
+    for (auto _ : state) benchmark::DoNotOptimize(mv::richtext::toRtf(doc));
+    state.SetBytesProcessed(state.iterations() * memo().rtf.size());
+}
+void BM_Write_Html(benchmark::State& state) {
+    const QTextDocument& doc = memo().doc;
+    for (auto _ : state) benchmark::DoNotOptimize(doc.toHtml());
+    state.SetBytesProcessed(state.iterations() * memo().html.size());
+}
+void BM_Read_Rtf(benchmark::State& state) {
+    const QString& rtf = memo().rtf;
+    for (auto _ : state) {
+        QTextDocument doc;
+        mv::richtext::fromRtf(doc, rtf);
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.SetBytesProcessed(state.iterations() * rtf.size());
+}
+void BM_Read_Html(benchmark::State& state) {
+    const QString& html = memo().html;
+    for (auto _ : state) {
+        QTextDocument doc;
+        doc.setHtml(html);
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.SetBytesProcessed(state.iterations() * html.size());
+}
+void BM_RoundTrip_Rtf(benchmark::State& state) {
+    const QTextDocument& src = memo().doc;
+    for (auto _ : state) {
+        QTextDocument doc;
+        mv::richtext::fromRtf(doc, mv::richtext::toRtf(src));
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+}
+void BM_RoundTrip_Html(benchmark::State& state) {
+    const QTextDocument& src = memo().doc;
+    for (auto _ : state) {
+        QTextDocument doc;
+        doc.setHtml(src.toHtml());
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+}
+
+BENCHMARK(BM_Write_Rtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_Html)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_Rtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_Html)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundTrip_Rtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundTrip_Html)->Unit(benchmark::kMillisecond);
+
+// Console output as usual, and the times kept for the ratios (the mean when repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name != "mean") continue;
+            const std::string name = run.run_name.function_name;
+            if (aggregate || !means_.count(name)) times_[name] = run.GetAdjustedRealTime();
+            if (aggregate) means_[name] = true;
+        }
+    }
+    double time(const std::string& name) const {
+        auto it = times_.find(name);
+        return it == times_.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> times_;
+    std::map<std::string, bool> means_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    const Memo& m = memo();
+    std::printf(
+        "memo: %lld characters of RTF, %lld of HTML, %d paragraphs, %d characters of text\n",
+        static_cast<long long>(m.rtf.size()), static_cast<long long>(m.html.size()),
+        m.doc.blockCount(), m.doc.characterCount());
+    {  // the memo survives the round trip
+        QTextDocument back;
+        mv::richtext::fromRtf(back, m.rtf);
+        if (back.toRawText() != m.doc.toRawText() || mv::richtext::toRtf(back) != m.rtf) {
+            std::fprintf(stderr, "round trip of the memo lost something\n");
+            return 1;
+        }
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nratio ours / HTML (target <= 1):\n");
+    for (const char* what : {"Write", "Read", "RoundTrip"}) {
+        const double ours = reporter.time(std::string("BM_") + what + "_Rtf");
+        const double html = reporter.time(std::string("BM_") + what + "_Html");
+        if (ours > 0 && html > 0) {
+            std::printf("  %-10s %9.2f ms / %9.2f ms = %.3f\n", what, ours, html, ours / html);
+        }
+    }
+    return 0;
+}
