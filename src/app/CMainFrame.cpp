@@ -161,7 +161,10 @@ bool CMainFrame::OnCreate()
         return false;
     FormatBar->setMovable(false);
     FormatBar->setFloatable(false);
+    // Each of these bars takes a row of its own, so that its lists are never folded away.
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, FormatBar);
+    addToolBarBreak(Qt::TopToolBarArea);
     if (!MakeToolBar(CategoryBar, 159, QStringLiteral("159")))
         return false;
 
