@@ -1,0 +1,172 @@
+// The whole program on a fresh installation folder: first login, the launcher's notepad
+// button, a new note with a formatted body, and a restart that shows it again.
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/CDataCentral.h"
+#include "app/CMainFrame.h"
+#include "app/CPIMApp.h"
+#include "app/CUserLogin.h"
+#include "app/Credentials.h"
+#include "app/WorkerThreads.h"
+#include "data/Seed.h"
+#include "journals/CNotepadView.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/ListView.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/Profile.h"
+#include "platform/gui/ResourceBundle.h"
+#include "ui/AppState.h"
+#include "ui/CMsacal70.h"
+#include "ui/CRichText.h"
+#include "ui/FrameHost.h"
+
+using namespace mv::gui;
+
+namespace {
+
+constexpr int kNotepadButton = 1324;
+constexpr int kBold = 33099;
+
+void login(QDialog& d, const QString& name, const QString& password) {
+    d.show();
+    auto* n = d.findChild<QLineEdit*>(QStringLiteral("1202"));
+    auto* p = d.findChild<QLineEdit*>(QStringLiteral("1204"));
+    QTest::keyClicks(n, name);
+    QTest::keyClicks(p, password);
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+}
+
+void clickDay(CMsacal70* calendar, int day) {
+    auto* table = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(table);
+    QAbstractItemModel* model = table->model();
+    for (int r = 1; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            if (model->data(i).toInt() == day) {
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(i).center());
+                return;
+            }
+        }
+    QFAIL("day not on the page");
+}
+
+// The launcher in front, then its notepad button.
+CNotepadView* openNotepad() {
+    auto* launcher = dynamic_cast<CDataCentral*>(ActiveModuleView);
+    if (!launcher) return nullptr;
+    QTest::mouseClick(launcher->ButtonOf(kNotepadButton), Qt::LeftButton);
+    // The button posts the module command; the switch happens when it is delivered.
+    QTest::qWaitFor([] { return dynamic_cast<CNotepadView*>(ActiveModuleView) != nullptr; }, 5000);
+    return dynamic_cast<CNotepadView*>(ActiveModuleView);
+}
+
+}  // namespace
+
+class TestJournalsProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        mv::app::SetCredentialCost(mv::app::CredentialCost::Minimum);
+        QVERIFY(ResourceBundle::load(QStringLiteral(MV_BUNDLE_DIR)));
+    }
+    void cleanupTestCase() { ResourceBundle::unload(); }
+
+    void newNoteSurvivesARestart();
+};
+
+void TestJournalsProgram::newNoteSurvivesARestart() {
+    QTemporaryDir dir;
+    Profile profile(dir.filePath(QStringLiteral("profile.ini")));
+    Profile::setCurrent(&profile);
+    ScriptedMessageService messages;
+    MessageServiceScope messageScope(&messages);
+    ScriptedDialogs dialogs;
+    DialogsScope dialogScope(&dialogs);
+    ShellStartupServices& services = InstallShellStartup();
+    services.SplashMs = 10;
+    CMainFrame::SetWindowClassName(
+        QStringLiteral("CMainFrame-journals-test-%1").arg(QCoreApplication::applicationPid()));
+
+    const QString install = dir.filePath(QStringLiteral("install"));
+    QVERIFY(QDir().mkpath(install));
+    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
+    const QString registry = dir.filePath(QStringLiteral("sources.ini"));
+    UserLogin.Reset();
+    UserLogin.RegistryPath = registry;
+    profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
+    profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
+    dialogs.onExec(QStringLiteral("179"), [](QDialog& d) {
+        login(d, QStringLiteral("alice"), QStringLiteral("pw1"));
+        return d.result();
+    });
+
+    long noteId = 0;
+    {
+        CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
+        QVERIFY(app.InitInstance());
+        QVERIFY(!UserLogin.LoginPending());
+        CNotepadView* view = openNotepad();
+        QVERIFY(view);
+        QVERIFY(view->IsEmpty());
+        QCOMPARE(app.MainFrame()->PaneText(RecordPositionPane), QStringLiteral("0 of 0"));
+
+        messages.clear();
+        messages.setNextAnswer(IDOK);
+        clickDay(view->Calendar(), 16);
+        QCOMPARE(messages.log().size(), 1);
+        QCOMPARE(messages.last().id, 59678u);
+        QCOMPARE(EditMode, EditAdding);
+        QTest::keyClicks(view->TitleEdit(), QStringLiteral("Plans"));
+        QTest::keyClicks(view->Body(), QStringLiteral("bold words"));
+        view->Body()->selectAll();
+        QVERIFY(app.Router().execute(kBold));
+
+        messages.setNextAnswer(IDOK);
+        QVERIFY(app.Router().execute(JournalCmd::Save));
+        QCOMPARE(messages.last().id, 51467u);
+        QCOMPARE(view->List()->itemCount(), 1);
+        QCOMPARE(view->List()->itemText(0, 0), QStringLiteral("Plans"));
+        QCOMPARE(app.MainFrame()->PaneText(RecordPositionPane), QStringLiteral("1 of 1"));
+        QCOMPARE(EditMode, EditBrowsing);
+        noteId = CurrentNotepadID;
+        QVERIFY(noteId > 0);
+        services.Shutdown();
+        app.ExitInstance();
+    }
+
+    UserLogin.Reset();
+    CurrentNotepadID = 0;
+    {
+        CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
+        QVERIFY(app.InitInstance());
+        CNotepadView* view = openNotepad();
+        QVERIFY(view);
+        QCOMPARE(view->List()->itemCount(), 1);
+        QCOMPARE(view->TitleEdit()->text(), QStringLiteral("Plans"));
+        QCOMPARE(CurrentNotepadID, noteId);
+        QCOMPARE(view->Body()->toPlainText(), QStringLiteral("bold words"));
+        QTextCursor c(view->Body()->document());
+        c.setPosition(3);
+        QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
+        QCOMPARE(view->Calendar()->GetDay(), 16);
+        QCOMPARE(app.MainFrame()->PaneText(RecordPositionPane), QStringLiteral("1 of 1"));
+        services.Shutdown();
+        app.ExitInstance();
+    }
+    Profile::setCurrent(nullptr);
+}
+
+QTEST_MAIN(TestJournalsProgram)
+#include "tst_journals_program.moc"
