@@ -210,7 +210,7 @@ void CJournalView::OnInitialUpdate() {
         LoadSelected();
         m_wndList->arrange(gui::LVA_ALIGNLEFT);
         EditMode = EditBrowsing;
-        m_pSet->Edit();
+        if (!m_pSet->IsBOF() && !m_pSet->IsEOF()) m_pSet->Edit();
     }
 }
 
@@ -357,6 +357,7 @@ void CJournalView::ClearFields() {
     m_fields.title->clear();
     m_fields.memo->clear();
     m_wndBody->SetRtfText(QString());
+    m_wndTitle->setMaxLength(kMaxTitleChars);
     m_wndTitle->setText(QString());
 }
 

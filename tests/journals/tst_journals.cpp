@@ -188,6 +188,7 @@ private slots:
     void memoLoad_data();
     void memoLoad();
     void memoSaveAndShortMemoNotCopied();
+    void titleLengths();
     void emptyState();
     void broadcastsResetThenRequery();
     void newNoteFromDayClickThroughSave();
@@ -334,6 +335,25 @@ void TestJournals::memoSaveAndShortMemoNotCopied() {
     QVERIFY2(stored.startsWith(QStringLiteral("'{\\rtf")) && stored.endsWith(QLatin1Char('\'')), qPrintable(stored));
     QVERIFY(!stored.contains(QStringLiteral("previous")));
     QCOMPARE(f.value("memo", 44).toString(), QStringLiteral("'previous body'"));
+}
+
+void TestJournals::titleLengths() {
+    // The user types at most 128 characters, but a longer stored title (the column holds 255)
+    // is neither shown cut nor saved cut.
+    Fixture f;
+    const QString stored(200, QLatin1Char('t'));
+    f.note(45, "2024-04-05 09:00:00", stored);
+    CNotepadView* v = f.open();
+    QCOMPARE(v->TitleEdit()->text(), stored);
+    f.typeBody(QStringLiteral("more"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(JournalCmd::Save);
+    QCOMPARE(f.value("title", 45).toString(), stored);
+
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(19);
+    f.typeTitle(QString(130, QLatin1Char('n')));
+    QCOMPARE(v->TitleEdit()->text().size(), 128);
 }
 
 void TestJournals::emptyState() {
