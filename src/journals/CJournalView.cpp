@@ -208,7 +208,9 @@ void CJournalView::OnInitialUpdate() {
         m_wndList->setFocus();
         FillList();
         LoadSelected();
-        m_wndList->arrange(gui::LVA_ALIGNLEFT);
+        // Arranging lays out icons only; the details and list styles have none to place.
+        if (m_wndList->viewStyle() == gui::LVS_ICON || m_wndList->viewStyle() == gui::LVS_SMALLICON)
+            m_wndList->arrange(gui::LVA_ALIGNLEFT);
         EditMode = EditBrowsing;
         if (!m_pSet->IsBOF() && !m_pSet->IsEOF()) m_pSet->Edit();
     }
@@ -235,21 +237,23 @@ void CJournalView::OpenRecordsets() {
     if (m_pSet->IsBOF()) {
         EnterEmptyState();
     } else {
+        // The record position is written once the list is filled: FillList visits every row,
+        // so the count it leaves is the total, and a recount here would read the table twice.
         emptyFlag() = false;
-        ShowRecordPosition(m_pSet.get(), true);
     }
 }
 
 QStringList CJournalView::RowTexts() const {
-    const QLocale c = QLocale::c();
+    // Names in the C locale, as the list has always shown them.
+    static const QLocale c = QLocale::c();
     const QDate day = m_fields.date->date();
     const QString& title = *m_fields.title;
     return {title.isEmpty() ? QStringLiteral("untitled") : title,
             QString::number(*m_fields.id),
-            c.toString(day, QStringLiteral("dd")),
-            c.toString(day, QStringLiteral("MMMM")),
-            c.toString(day, QStringLiteral("yyyy")),
-            c.toString(day, QStringLiteral("dddd"))};
+            QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0')),
+            c.monthName(day.month()),
+            QString::number(day.year()),
+            c.dayName(day.dayOfWeek())};
 }
 
 void CJournalView::FillList() {
@@ -387,7 +391,7 @@ void CJournalView::Requery() {
     } else {
         setFieldsEditable(true);
         emptyFlag() = false;
-        ShowRecordPosition(m_pSet.get(), true);
+        // No recount: FillList visits every row and the position is written after it.
         FillList();
         LoadSelected();
         m_wndList->setFocus();
