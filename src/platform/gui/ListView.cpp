@@ -273,14 +273,30 @@ void ListView::applyItemLook(int item) {
             it = new QStandardItem;
             m_model->setItem(item, c, it);
         }
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        const int format = m_columnFormats.value(c, LVCFMT_LEFT);
-        const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
-                                    : format == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                              : Qt::AlignLeft;
-        // The icon styles centre their labels themselves.
-        if (c > 0 || m_style == LVS_REPORT) it->setTextAlignment(align | Qt::AlignVCenter);
+        applyCellLook(it, c);
     }
+}
+
+void ListView::applyCellLook(QStandardItem* it, int column) const {
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (it->flags() != flags) it->setFlags(flags);
+    const int format = m_columnFormats.value(column, LVCFMT_LEFT);
+    const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
+                                : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft;
+    // The icon styles centre their labels themselves.
+    if ((column > 0 || m_style == LVS_REPORT) && it->textAlignment() != (align | Qt::AlignVCenter))
+        it->setTextAlignment(align | Qt::AlignVCenter);
+}
+
+void ListView::applyIcon(QStandardItem* it) const {
+    const ImageList& images = m_style == LVS_ICON ? m_large : m_small;
+    const QVariant v = it->data(kImageRole);
+    const int image = v.toInt();
+    if (v.isValid() && image >= 0 && image < images.icons.size())
+        it->setIcon(images.icons.at(image));
+    else
+        it->setIcon(QIcon());
 }
 
 int ListView::insertItem(int item, const QString& text, int image) {
@@ -289,16 +305,22 @@ int ListView::insertItem(int item, const QString& text, int image) {
         m_columnFormats = {LVCFMT_LEFT};
     }
     item = qBound(0, item, m_model->rowCount());
+    // The row is complete before it goes in, so the views see one insertion and no changes;
+    // the rows already there are left alone.
     QList<QStandardItem*> cells;
-    for (int c = 0; c < m_model->columnCount(); ++c) cells.append(new QStandardItem);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        auto* cell = new QStandardItem;
+        applyCellLook(cell, c);
+        cells.append(cell);
+    }
     cells[0]->setText(text);
     cells[0]->setData(image, kImageRole);
+    applyIcon(cells[0]);
     m_model->insertRow(item, cells);
-    applyItemLook(item);
+    const bool marked = m_selected >= 0 || m_focused >= 0;
     if (m_selected >= item) ++m_selected;
     if (m_focused >= item) ++m_focused;
-    refreshIcons();
-    syncToViews();
+    if (marked) syncToViews();
     return item;
 }
 
@@ -391,16 +413,10 @@ void ListView::arrange(int code) {
 }
 
 void ListView::refreshIcons() {
-    const ImageList& images = m_style == LVS_ICON ? m_large : m_small;
     for (int r = 0; r < m_model->rowCount(); ++r) {
         QStandardItem* it = m_model->item(r, 0);
         if (!it) continue;
-        const int image = it->data(kImageRole).toInt();
-        const QVariant v = it->data(kImageRole);
-        if (v.isValid() && image >= 0 && image < images.icons.size())
-            it->setIcon(images.icons.at(image));
-        else
-            it->setIcon(QIcon());
+        applyIcon(it);
         applyItemLook(r);
     }
 }

@@ -10,6 +10,7 @@ class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
 class QStackedLayout;
+class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 
@@ -102,8 +103,9 @@ private:
     void readFromViews(int& selected, int& focused) const;
     void refreshIcons();
     void applyItemLook(int item);
-
-    QStandardItemModel* m_model = nullptr;
+    void applyCellLook(QStandardItem* it, int column) const;
+    void applyIcon(QStandardItem* it) const;
+     QStandardItemModel* m_model = nullptr;
     QItemSelectionModel* m_selection = nullptr;
     QTreeView* m_details = nullptr;
     QListView* m_icons = nullptr;
