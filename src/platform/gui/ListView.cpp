@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
+#include <vector>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
@@ -14,8 +15,6 @@
 namespace mv::gui {
 
 namespace {
-
-constexpr int kImageRole = Qt::UserRole + 1;
 
 bool isInputEvent(QEvent::Type t) {
     switch (t) {
@@ -54,6 +53,154 @@ private:
 
 }  // namespace
 
+// The items of a list. Rows added at the end are collected and announced to the views in one
+// insertion when control returns to the event loop (or when the views are next needed), and
+// text changes are announced as one range: filling a list of many rows costs little more than
+// storing them.
+class ListModel : public QAbstractTableModel {
+public:
+    struct Row {
+        QStringList text;
+        int image = -1;
+    };
+
+    explicit ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_shown;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(headings.size());
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= int(rows.size())) return {};
+        const Row& row = rows[size_t(index.row())];
+        const int c = index.column();
+        switch (role) {
+            case Qt::DisplayRole:
+                return c < row.text.size() ? row.text.at(c) : QString();
+            case Qt::DecorationRole:
+                if (c == 0 && images && row.image >= 0 && row.image < images->icons.size())
+                    return images->icons.at(row.image);
+                return {};
+            case Qt::TextAlignmentRole:
+                // The icon styles centre their labels themselves.
+                if (c > 0 || style == LVS_REPORT) return int(alignment(c) | Qt::AlignVCenter);
+                return {};
+            default:
+                return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || section < 0 || section >= headings.size()) return {};
+        if (role == Qt::DisplayRole) return headings.at(section);
+        if (role == Qt::TextAlignmentRole) return int(alignment(section) | Qt::AlignVCenter);
+        return {};
+    }
+
+    Qt::Alignment alignment(int column) const {
+        const int format = formats.value(column, LVCFMT_LEFT);
+        return format == LVCFMT_RIGHT    ? Qt::AlignRight
+               : format == LVCFMT_CENTER ? Qt::AlignHCenter
+                                         : Qt::AlignLeft;
+    }
+
+    int count() const { return int(rows.size()); }
+    int shown() const { return m_shown; }
+
+    void insertColumnAt(int column, const QString& heading, int format) {
+        flush();
+        beginInsertColumns({}, column, column);
+        headings.insert(column, heading);
+        formats.insert(column, format);
+        for (Row& r : rows)
+            if (column <= r.text.size()) r.text.insert(column, QString());
+        endInsertColumns();
+    }
+
+    void insertRowAt(int at, Row row) {
+        if (at >= m_shown) {
+            // Not yet shown: no signal now.
+            rows.insert(rows.begin() + at, std::move(row));
+            schedule();
+            return;
+        }
+        flush();
+        beginInsertRows({}, at, at);
+        rows.insert(rows.begin() + at, std::move(row));
+        ++m_shown;
+        endInsertRows();
+    }
+
+    void setText(int row, int column, const QString& text) {
+        QStringList& t = rows[size_t(row)].text;
+        while (t.size() <= column) t.append(QString());
+        t[column] = text;
+        if (row < m_shown) {
+            m_dirtyFirst = m_dirtyFirst < 0 ? row : qMin(m_dirtyFirst, row);
+            m_dirtyLast = qMax(m_dirtyLast, row);
+            schedule();
+        }
+    }
+
+    void removeRowAt(int row) {
+        flush();
+        beginRemoveRows({}, row, row);
+        rows.erase(rows.begin() + row);
+        --m_shown;
+        endRemoveRows();
+        m_dirtyFirst = m_dirtyLast = -1;
+    }
+
+    void clear() {
+        beginResetModel();
+        rows.clear();
+        m_shown = 0;
+        m_dirtyFirst = m_dirtyLast = -1;
+        endResetModel();
+    }
+
+    void refreshAll() {
+        flush();
+        if (m_shown > 0 && !headings.isEmpty())
+            emit dataChanged(index(0, 0), index(m_shown - 1, int(headings.size()) - 1));
+    }
+
+    void flush() {
+        m_scheduled = false;
+        if (m_shown < int(rows.size())) {
+            beginInsertRows({}, m_shown, int(rows.size()) - 1);
+            m_shown = int(rows.size());
+            endInsertRows();
+        }
+        if (m_dirtyFirst >= 0 && m_dirtyFirst < m_shown && !headings.isEmpty())
+            emit dataChanged(index(m_dirtyFirst, 0),
+                             index(qMin(m_dirtyLast, m_shown - 1), int(headings.size()) - 1));
+        m_dirtyFirst = m_dirtyLast = -1;
+    }
+
+    std::vector<Row> rows;
+    QStringList headings;
+    QList<int> formats;
+    const ImageList* images = nullptr;
+    int style = LVS_ICON;
+
+private:
+    void schedule() {
+        if (m_scheduled) return;
+        m_scheduled = true;
+        QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    }
+
+    int m_shown = 0;
+    int m_dirtyFirst = -1;
+    int m_dirtyLast = -1;
+    bool m_scheduled = false;
+};
+
 // Wraps every input event of the inner views: the states before and after it are compared and
 // each row that changed is reported once, whatever signals the views raised on the way.
 class ListViewInput {
@@ -63,6 +210,7 @@ public:
         int viewCurrent;
     };
     static Before begin(ListView* lv) {
+        lv->flushPending();
         Before b{};
         lv->readFromViews(b.viewSelected, b.viewCurrent);
         return b;
@@ -131,7 +279,7 @@ private:
 }  // namespace
 
 ListView::ListView(QWidget* parent) : QWidget(parent) {
-    m_model = new QStandardItemModel(0, 0, this);
+    m_model = new ListModel(this);
     m_details = new TrackedView<QTreeView>(this);
     m_icons = new TrackedView<QListView>(this);
     m_details->setModel(m_model);
@@ -205,6 +353,8 @@ void ListView::setViewStyle(int style) {
     }
     m_icons->setWrapping(true);
     m_icons->setMovement(QListView::Static);
+    m_model->style = style;
+    m_model->images = style == LVS_ICON ? &m_large : &m_small;
     refreshIcons();
     QAbstractItemView* v = activeView();
     m_stack->setCurrentWidget(v);
@@ -244,79 +394,25 @@ void ListView::setTextColor(const QColor& color) {
 int ListView::insertColumn(int column, const QString& heading, int format, int width) {
     if (column < 0) return -1;
     column = qMin(column, m_model->columnCount());
-    m_model->insertColumn(column);
-    m_model->setHeaderData(column, Qt::Horizontal, heading);
-    const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
-                                : format == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                          : Qt::AlignLeft;
-    m_model->setHeaderData(column, Qt::Horizontal, int(align | Qt::AlignVCenter),
-                           Qt::TextAlignmentRole);
-    m_columnFormats.insert(column, format);
+    m_model->insertColumnAt(column, heading, format);
     if (width >= 0) m_details->setColumnWidth(column, width);
-    for (int r = 0; r < m_model->rowCount(); ++r) applyItemLook(r);
     syncToViews();
     return column;
 }
 
-int ListView::columnCount() const { return m_model->columnCount(); }
+int ListView::columnCount() const { return int(m_model->headings.size()); }
 
-QString ListView::columnHeading(int column) const {
-    return m_model->headerData(column, Qt::Horizontal).toString();
-}
+QString ListView::columnHeading(int column) const { return m_model->headings.value(column); }
 
 int ListView::columnWidth(int column) const { return m_details->columnWidth(column); }
 
-void ListView::applyItemLook(int item) {
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        QStandardItem* it = m_model->item(item, c);
-        if (!it) {
-            it = new QStandardItem;
-            m_model->setItem(item, c, it);
-        }
-        applyCellLook(it, c);
-    }
-}
-
-void ListView::applyCellLook(QStandardItem* it, int column) const {
-    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (it->flags() != flags) it->setFlags(flags);
-    const int format = m_columnFormats.value(column, LVCFMT_LEFT);
-    const Qt::Alignment align = format == LVCFMT_RIGHT    ? Qt::AlignRight
-                                : format == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                          : Qt::AlignLeft;
-    // The icon styles centre their labels themselves.
-    if ((column > 0 || m_style == LVS_REPORT) && it->textAlignment() != (align | Qt::AlignVCenter))
-        it->setTextAlignment(align | Qt::AlignVCenter);
-}
-
-void ListView::applyIcon(QStandardItem* it) const {
-    const ImageList& images = m_style == LVS_ICON ? m_large : m_small;
-    const QVariant v = it->data(kImageRole);
-    const int image = v.toInt();
-    if (v.isValid() && image >= 0 && image < images.icons.size())
-        it->setIcon(images.icons.at(image));
-    else
-        it->setIcon(QIcon());
-}
-
 int ListView::insertItem(int item, const QString& text, int image) {
-    if (m_model->columnCount() == 0) {
-        m_model->setColumnCount(1);
-        m_columnFormats = {LVCFMT_LEFT};
-    }
-    item = qBound(0, item, m_model->rowCount());
-    // The row is complete before it goes in, so the views see one insertion and no changes;
-    // the rows already there are left alone.
-    QList<QStandardItem*> cells;
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        auto* cell = new QStandardItem;
-        applyCellLook(cell, c);
-        cells.append(cell);
-    }
-    cells[0]->setText(text);
-    cells[0]->setData(image, kImageRole);
-    applyIcon(cells[0]);
-    m_model->insertRow(item, cells);
+    if (m_model->headings.isEmpty()) m_model->insertColumnAt(0, QString(), LVCFMT_LEFT);
+    item = qBound(0, item, m_model->count());
+    ListModel::Row row;
+    row.text.append(text);
+    row.image = image;
+    m_model->insertRowAt(item, std::move(row));
     const bool marked = m_selected >= 0 || m_focused >= 0;
     if (m_selected >= item) ++m_selected;
     if (m_focused >= item) ++m_focused;
@@ -325,20 +421,20 @@ int ListView::insertItem(int item, const QString& text, int image) {
 }
 
 bool ListView::setItemText(int item, int subItem, const QString& text) {
-    QStandardItem* it = m_model->item(item, subItem);
-    if (!it) return false;
-    it->setText(text);
+    if (item < 0 || item >= m_model->count() || subItem < 0 || subItem >= columnCount())
+        return false;
+    m_model->setText(item, subItem, text);
     return true;
 }
 
 QString ListView::itemText(int item, int subItem) const {
-    QStandardItem* it = m_model->item(item, subItem);
-    return it ? it->text() : QString();
+    if (item < 0 || item >= m_model->count() || subItem < 0) return {};
+    return m_model->rows[size_t(item)].text.value(subItem);
 }
 
 bool ListView::deleteItem(int item) {
-    if (item < 0 || item >= m_model->rowCount()) return false;
-    m_model->removeRow(item);
+    if (item < 0 || item >= m_model->count()) return false;
+    m_model->removeRowAt(item);
     auto shift = [item](int& r) {
         if (r == item)
             r = -1;
@@ -353,15 +449,15 @@ bool ListView::deleteItem(int item) {
 }
 
 void ListView::deleteAllItems() {
-    m_model->removeRows(0, m_model->rowCount());
+    m_model->clear();
     m_selected = m_focused = -1;
     syncToViews();
 }
 
-int ListView::itemCount() const { return m_model->rowCount(); }
+int ListView::itemCount() const { return m_model->count(); }
 
 bool ListView::setItemState(int item, unsigned state, unsigned mask) {
-    if (item < -1 || item >= m_model->rowCount()) return false;
+    if (item < -1 || item >= m_model->count()) return false;
     auto apply = [&](int r) {
         if (mask & LVIS_SELECTED) {
             if (state & LVIS_SELECTED) {
@@ -382,7 +478,7 @@ bool ListView::setItemState(int item, unsigned state, unsigned mask) {
     };
     if (item == -1) {
         // Single selection: setting a state on every item leaves it on the last one.
-        for (int r = 0; r < m_model->rowCount(); ++r) apply(r);
+        for (int r = 0; r < m_model->count(); ++r) apply(r);
     } else {
         apply(item);
     }
@@ -398,6 +494,7 @@ unsigned ListView::itemState(int item, unsigned mask) const {
 }
 
 bool ListView::ensureVisible(int item, bool partialOk) {
+    flushPending();
     const QModelIndex idx = m_model->index(item, 0);
     if (!idx.isValid()) return false;
     QAbstractItemView* v = activeView();
@@ -407,19 +504,15 @@ bool ListView::ensureVisible(int item, bool partialOk) {
 }
 
 void ListView::arrange(int code) {
+    flushPending();
     if (m_style == LVS_ICON || m_style == LVS_SMALLICON)
         m_icons->setFlow(code == LVA_ALIGNLEFT ? QListView::TopToBottom : QListView::LeftToRight);
     m_icons->doItemsLayout();
 }
 
-void ListView::refreshIcons() {
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        QStandardItem* it = m_model->item(r, 0);
-        if (!it) continue;
-        applyIcon(it);
-        applyItemLook(r);
-    }
-}
+void ListView::refreshIcons() { m_model->refreshAll(); }
+
+void ListView::flushPending() const { m_model->flush(); }
 
 void ListView::readFromViews(int& selected, int& focused) const {
     selected = -1;
@@ -430,6 +523,7 @@ void ListView::readFromViews(int& selected, int& focused) const {
 }
 
 void ListView::syncToViews() {
+    flushPending();
     const int cols = qMax(1, m_model->columnCount());
     if (m_selected >= 0 && m_selected < m_model->rowCount()) {
         m_selection->select(

@@ -10,11 +10,11 @@ class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
 class QStackedLayout;
-class QStandardItem;
-class QStandardItemModel;
 class QTreeView;
 
 namespace mv::gui {
+
+class ListModel;
 
 // View styles, in the values the views store (0 icons, 1 details, 2 small icons, 3 list).
 constexpr int LVS_ICON = 0;
@@ -102,17 +102,15 @@ private:
     void syncToViews();
     void readFromViews(int& selected, int& focused) const;
     void refreshIcons();
-    void applyItemLook(int item);
-    void applyCellLook(QStandardItem* it, int column) const;
-    void applyIcon(QStandardItem* it) const;
-     QStandardItemModel* m_model = nullptr;
+    // Tells the views about rows and texts added since they last looked.
+    void flushPending() const;
+    ListModel* m_model = nullptr;
     QItemSelectionModel* m_selection = nullptr;
     QTreeView* m_details = nullptr;
     QListView* m_icons = nullptr;
     QStackedLayout* m_stack = nullptr;
     ImageList m_large;
     ImageList m_small;
-    QList<int> m_columnFormats;
     int m_style = LVS_ICON;
     unsigned m_exStyle = 0;
     int m_selected = -1;

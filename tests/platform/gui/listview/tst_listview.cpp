@@ -217,7 +217,10 @@ private slots:
     void ensureVisibleScrolls() {
         makeList(LVS_REPORT);
         for (int i = 5; i < 200; ++i) lv->insertItem(i, QString("row %1").arg(i), 0);
+        // The views learn of new rows when control returns to the event loop.
+        QCoreApplication::processEvents();
         QAbstractItemView* v = lv->activeView();
+        QCOMPARE(v->model()->rowCount(), 200);
         const QModelIndex last = v->model()->index(199, 0);
         QVERIFY(!v->visualRect(last).intersects(v->viewport()->rect()));
         QVERIFY(lv->ensureVisible(199, true));
