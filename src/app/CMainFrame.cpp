@@ -111,7 +111,7 @@ CMainFrame::CMainFrame(CPIMApp& app) : m_app(app)
     move(r.topLeft());
     resize(r.size());
     WindowRect = r;
-    const QIcon icon = ResourceBundle::icon(129);
+    const QIcon icon = ResourceBundle::icon(FrameIcon);
     if (!icon.isNull())
         setWindowIcon(icon);
 }
@@ -153,8 +153,8 @@ bool CMainFrame::OnCreate()
     LauncherToolbar = new QToolBar(this);
     FormatBar = new CFontBar(this, &m_app.Router());
     CategoryBar = new CCategoryBar(this);
-    if (!MakeToolBar(ModuleToolbar, 350, QStringLiteral("350")) ||
-        !MakeToolBar(LauncherToolbar, 184, QStringLiteral("184")))
+    if (!MakeToolBar(ModuleToolbar, ModuleToolbarId, QString::number(ModuleToolbarId)) ||
+        !MakeToolBar(LauncherToolbar, LauncherToolbarId, QString::number(LauncherToolbarId)))
         return false;
     // The format bar loads its own toolbar.
     if (FormatBar->OnCreate() != 0)
@@ -165,7 +165,7 @@ bool CMainFrame::OnCreate()
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, FormatBar);
     addToolBarBreak(Qt::TopToolBarArea);
-    if (!MakeToolBar(CategoryBar, 159, QStringLiteral("159")))
+    if (!MakeToolBar(CategoryBar, CategoryToolbarId, QString::number(CategoryToolbarId)))
         return false;
 
     StatusBar = new QStatusBar(this);

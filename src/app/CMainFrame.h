@@ -65,6 +65,11 @@ public:
     static constexpr int ID_VIEW_FORMATBAR = 33128;
     static constexpr int ID_VIEW_CATEGORYBAR = 33129;
     static constexpr int ID_SHOW_CATEGORY = 1000;
+    // The frame's icon and its toolbars (each toolbar's image strip has the toolbar's id).
+    static constexpr int FrameIcon = 129;
+    static constexpr int ModuleToolbarId = 350;
+    static constexpr int LauncherToolbarId = 184;
+    static constexpr int CategoryToolbarId = 159;
 
     // Places the window from the profile (PreCreateWindow).
     explicit CMainFrame(CPIMApp& app);

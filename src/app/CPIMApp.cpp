@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include "app/AppIdentity.h"
+#include "app/CDataCentral.h"
 #include "app/CMainFrame.h"
 #include "app/CPIMDoc.h"
 #include "app/ModuleViews.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/ResourceBundle.h"
 #include "platform/gui/SingleInstance.h"
 #include "ui/AppState.h"
+#include "ui/CFontBar.h"
 #include "ui/CMVView.h"
 #include "ui/ColorScheme.h"
 
@@ -65,6 +67,7 @@ bool CPIMApp::InitInstance()
     if (!ResourceBundle::load(programDir))
         return false;
     ResourceModule = true;
+    PreloadStartBitmaps();
     SetDriverErrorHandler([](const QString& text, unsigned flags) { MessageService::current().show(0, text, flags); });
 
     StartupServices().StartSplash();
@@ -91,6 +94,17 @@ bool CPIMApp::InitInstance()
 
     ResetModuleState();
     return true;
+}
+
+void CPIMApp::PreloadStartBitmaps()
+{
+    // Decoding them is most of the work before the first frame; the workers do it while the
+    // frame is built. The launcher's background first: it takes longest.
+    QList<int> ids{CDataCentral::BackgroundBitmap, CMainFrame::FrameIcon};
+    for (const CDataCentral::Button& b : CDataCentral::Buttons)
+        ids.append(b.bitmap);
+    ids += {CMainFrame::ModuleToolbarId, CMainFrame::LauncherToolbarId, CFontBar::IDR, CMainFrame::CategoryToolbarId};
+    ResourceBundle::preload(ids);
 }
 
 bool CPIMApp::FirstRunSetup()

@@ -72,6 +72,7 @@ public:
     mv::gui::SingleInstance* Instance() const { return m_instance.get(); }
 
 private:
+    void PreloadStartBitmaps();
     bool FirstRunSetup();
     bool OpenDocument();
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,13 @@
 #include <QMutexLocker>
 #include <QResource>
 #include <QtDebug>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace mv::gui {
 
@@ -26,6 +34,10 @@ struct State {
     bool stringsLoaded = false;
     QHash<int, QString> strings;
     QList<int> duplicates;
+    // Bitmaps being decoded by preload(), and those of them that bitmap() has taken since.
+    QHash<int, std::shared_future<QImage>> pending;
+    QHash<int, QPixmap> preloaded;
+    std::vector<std::thread> workers;
 };
 
 State& state()
@@ -85,6 +97,27 @@ void loadStrings(State& s)
         }
     }
     s.stringsLoaded = true;
+}
+
+// The bitmap's path inside the bundle; empty when it has none.
+QString bitmapPath(int id)
+{
+    for (const char* ext : {"png", "xpm"}) {
+        const QString path = kPrefix + QStringLiteral("images/%1.%2").arg(id).arg(QLatin1String(ext));
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+// Callers hold the mutex. The workers read the registered bundle: it stays until they end.
+void dropPreloaded(State& s)
+{
+    for (std::thread& t : s.workers)
+        t.join();
+    s.workers.clear();
+    s.pending.clear();
+    s.preloaded.clear();
 }
 
 QByteArray readBundleFile(const QString& path)
@@ -162,6 +195,7 @@ void ResourceBundle::unload()
 {
     State& s = state();
     QMutexLocker lock(&s.mutex);
+    dropPreloaded(s);
     if (!s.registered.isEmpty())
         QResource::unregisterResource(s.registered, kRoot);
     s.registered.clear();
@@ -292,12 +326,60 @@ std::optional<ToolbarData> ResourceBundle::toolbar(int id)
 
 QPixmap ResourceBundle::bitmap(int id)
 {
-    for (const char* ext : {"png", "xpm"}) {
-        const QString path = kPrefix + QStringLiteral("images/%1.%2").arg(id).arg(QLatin1String(ext));
-        if (QFileInfo::exists(path))
-            return QPixmap(path);
+    {
+        State& s = state();
+        QMutexLocker lock(&s.mutex);
+        if (const auto it = s.preloaded.constFind(id); it != s.preloaded.cend())
+            return *it;
+        if (const auto it = s.pending.find(id); it != s.pending.end()) {
+            QImage image = it->get();
+            s.pending.erase(it);
+            const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+            s.preloaded.insert(id, pixmap);
+            return pixmap;
+        }
     }
-    return {};
+    const QString path = bitmapPath(id);
+    return path.isEmpty() ? QPixmap() : QPixmap(path);
+}
+
+void ResourceBundle::preload(const QList<int>& ids)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.registered.isEmpty())
+        return;
+    struct Job {
+        QList<int> ids;
+        std::vector<std::promise<QImage>> images;
+        std::atomic<qsizetype> next{0};
+    };
+    auto job = std::make_shared<Job>();
+    for (int id : ids) {
+        if (s.pending.contains(id) || s.preloaded.contains(id) || job->ids.contains(id))
+            continue;
+        job->ids.append(id);
+    }
+    if (job->ids.isEmpty())
+        return;
+    job->images.resize(size_t(job->ids.size()));
+    for (qsizetype i = 0; i < job->ids.size(); ++i)
+        s.pending.insert(job->ids[i], job->images[size_t(i)].get_future().share());
+    // A few threads, each taking the next bitmap in the given order.
+    const qsizetype count = std::min<qsizetype>(job->ids.size(), 4);
+    for (qsizetype w = 0; w < count; ++w) {
+        s.workers.emplace_back([job] {
+            for (qsizetype i; (i = job->next++) < job->ids.size();) {
+                const QString path = bitmapPath(job->ids[i]);
+                QImage image = path.isEmpty() ? QImage() : QImage(path);
+                // The format a pixmap keeps a picture with alpha in: fromImage() has nothing
+                // left to convert.
+                if (image.format() == QImage::Format_ARGB32)
+                    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+                job->images[size_t(i)].set_value(std::move(image));
+            }
+        });
+    }
 }
 
 QIcon ResourceBundle::icon(int id)

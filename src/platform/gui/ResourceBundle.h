@@ -69,6 +69,9 @@ public:
     static std::optional<ToolbarData> toolbar(int id);
 
     static QPixmap bitmap(int id);
+    // Starts decoding these bitmaps on worker threads, so that a later bitmap() of one of them
+    // only waits for what is left of it. They are kept until unload().
+    static void preload(const QList<int>& ids);
     static QIcon icon(int id);
     // Cell index of the toolbar's image strip; null when out of range.
     static QPixmap toolbarImage(int toolbarId, int index);
