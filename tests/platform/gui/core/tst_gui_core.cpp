@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <QImage>
 
 #include <stdexcept>
 #include <thread>
@@ -74,6 +75,7 @@ private slots:
 
     void bundleLocate();
     void bundleContents();
+    void bundlePreloadGivesSamePictures();
     void stringTableFormat();
 
 private:
@@ -585,6 +587,29 @@ void TestGuiCore::bundleContents()
     QCOMPARE(ResourceBundle::bitmap(214).size(), QSize(800, 600));
     for (int id : {129, 120, 170, 171, 172, 173, 363, 364, 365, 366, 367, 368, 369, 388, 392, 395})
         QVERIFY2(!ResourceBundle::icon(id).isNull(), qPrintable(QString::number(id)));
+}
+
+void TestGuiCore::bundlePreloadGivesSamePictures()
+{
+    // A fresh registration drops what earlier tests loaded, so the preloaded path is the one used.
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    const QList<int> ids{214, 129, 363, 388, 350};
+    ResourceBundle::preload(ids);
+    for (int id : ids) {
+        const QByteArray raw = ResourceBundle::data(QStringLiteral("images/%1.png").arg(id));
+        QVERIFY2(!raw.isEmpty(), qPrintable(QString::number(id)));
+        // What a picture loaded the ordinary way becomes once it is a pixmap.
+        const QImage plain = QPixmap::fromImage(QImage::fromData(raw)).toImage();
+        const QImage preloaded = ResourceBundle::bitmap(id).toImage();
+        QCOMPARE(preloaded.size(), plain.size());
+        QCOMPARE(preloaded.format(), plain.format());
+        QVERIFY2(preloaded == plain, qPrintable(QString::number(id)));
+    }
+    // Unloading while nothing is left to decode, and again right after a preload, is safe.
+    ResourceBundle::preload({214, 364});
+    ResourceBundle::unload();
+    QVERIFY(!ResourceBundle::isLoaded());
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
 }
 
 void TestGuiCore::stringTableFormat()
