@@ -1,5 +1,6 @@
 #pragma once
-// Console output plus, at the end, the ratio of each named pair of benchmarks (ours / reference).
+// Console output plus, at the end, the ratio of each named pair of benchmarks (ours / reference);
+// a benchmark run with repetitions counts by its median.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,7 +20,15 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // With repetitions the median stands for the benchmark: single runs on a shared
+        // machine vary by more than the targets allow.
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") m_times[r.run_name.str()] = r.GetAdjustedRealTime();
+            } else if (r.repetitions <= 1) {
+                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            }
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();

@@ -193,10 +193,10 @@ void BM_GetNextId(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CPIMSetScan)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RawABScan)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CalendarSetFilteredRequery)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_RawFilteredQuery)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CPIMSetScan)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_RawABScan)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_CalendarSetFilteredRequery)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_RawFilteredQuery)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 BENCHMARK(BM_GetNextId)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
 int main(int argc, char** argv) {
@@ -204,9 +204,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();
-    RatioReporter reporter({{"BM_CPIMSetScan/iterations:5", "BM_RawABScan/iterations:5", 1.5},
-                            {"BM_CalendarSetFilteredRequery/iterations:10",
-                             "BM_RawFilteredQuery/iterations:10", 1.5}});
+    RatioReporter reporter({{"BM_CPIMSetScan/iterations:5/repeats:5", "BM_RawABScan/iterations:5/repeats:5", 1.5},
+                            {"BM_CalendarSetFilteredRequery/iterations:10/repeats:5",
+                             "BM_RawFilteredQuery/iterations:10/repeats:5", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

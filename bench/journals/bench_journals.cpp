@@ -132,8 +132,8 @@ void BM_RawNotepadRows(benchmark::State& state) {
 }  // namespace
 
 // The target is the 100,000-note pair; the smaller sizes show how the cost grows.
-BENCHMARK(BM_OpenNotepadView)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1000)->Arg(4000)->Arg(kNotes);
-BENCHMARK(BM_RawNotepadRows)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1000)->Arg(4000)->Arg(kNotes);
+BENCHMARK(BM_OpenNotepadView)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1000)->Arg(4000)->Arg(kNotes)->Repetitions(3);
+BENCHMARK(BM_RawNotepadRows)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1000)->Arg(4000)->Arg(kNotes)->Repetitions(3);
 
 int main(int argc, char** argv) {
     mv::db::PinLocalTimeZone();  // as the program does
@@ -141,9 +141,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_OpenNotepadView/1000/iterations:3", "BM_RawNotepadRows/1000/iterations:3", 3.0},
-                            {"BM_OpenNotepadView/4000/iterations:3", "BM_RawNotepadRows/4000/iterations:3", 3.0},
-                            {"BM_OpenNotepadView/100000/iterations:3", "BM_RawNotepadRows/100000/iterations:3", 3.0}});
+    RatioReporter reporter({{"BM_OpenNotepadView/1000/iterations:3/repeats:3", "BM_RawNotepadRows/1000/iterations:3/repeats:3", 3.0},
+                            {"BM_OpenNotepadView/4000/iterations:3/repeats:3", "BM_RawNotepadRows/4000/iterations:3/repeats:3", 3.0},
+                            {"BM_OpenNotepadView/100000/iterations:3/repeats:3", "BM_RawNotepadRows/100000/iterations:3/repeats:3", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

@@ -174,32 +174,53 @@ void RecordSet::buildKeyset() {
     m_db->LogStatement(m_lastSql);
 
     // One pass gives the keyset and, as far as they fit, the rows themselves: a view that
-    // lists every row then reads nothing twice.
-    const QByteArray sql = TranslateAccess(QStringLiteral("SELECT rowid, ") + m_columnList +
-                                           QStringLiteral(" FROM [") + m_table + u']' + where +
-                                           order)
-                               .toUtf8();
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(m_db->Handle(), sql.constData(), int(sql.size()), &st, nullptr);
-    if (rc != SQLITE_OK) throw DbError(m_db->LastDriverText(), rc);
+    // lists every row then reads nothing twice. Past that size the keys alone are read again
+    // (cheap: no column is decoded) and the other rows come in batches as the set moves.
+    auto prepare = [this](const QString& access) {
+        const QByteArray sql = TranslateAccess(access).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const int rc =
+            sqlite3_prepare_v2(m_db->Handle(), sql.constData(), int(sql.size()), &st, nullptr);
+        if (rc != SQLITE_OK) throw DbError(m_db->LastDriverText(), rc);
+        return st;
+    };
+    auto failWith = [this](sqlite3_stmt* st, int rc) {
+        const QString text = m_db->LastDriverText();
+        sqlite3_finalize(st);
+        throw DbError(text, rc);
+    };
+    const QString from = QStringLiteral(" FROM [") + m_table + u']' + where + order;
+    sqlite3_stmt* st = prepare(QStringLiteral("SELECT rowid, ") + m_columnList + from);
     const long long stamp = sqlite3_total_changes64(m_db->Handle());
     std::vector<qint64> keys;
     std::vector<std::vector<Cell>> rows;
     qint64 bytes = 0;
-    bool caching = true;
+    bool complete = true;
+    int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         keys.push_back(sqlite3_column_int64(st, 0));
-        if (!caching) continue;
         rows.emplace_back();
         bytes += readCells(st, rows.back()) + qint64(m_fields.size() * sizeof(Cell));
-        if (bytes > kKeysetCacheBytes) caching = false;
+        if (bytes > kKeysetCacheBytes) {
+            complete = false;
+            break;
+        }
     }
-    if (rc != SQLITE_DONE) {
-        const QString text = m_db->LastDriverText();
-        sqlite3_finalize(st);
-        throw DbError(text, rc);
-    }
+    if (complete && rc != SQLITE_DONE) failWith(st, rc);
     sqlite3_finalize(st);
+    if (!complete) {
+        // Same filter and order (rowid breaks ties), under the same lock: the keys read so
+        // far are the first ones of this pass.
+        st = prepare(QStringLiteral("SELECT rowid") + from);
+        std::vector<qint64> all;
+        all.reserve(keys.size() * 4);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) all.push_back(sqlite3_column_int64(st, 0));
+        if (rc != SQLITE_DONE) failWith(st, rc);
+        sqlite3_finalize(st);
+        if (all.size() < keys.size() || !std::equal(keys.begin(), keys.end(), all.begin()))
+            rows.clear();
+        keys = std::move(all);
+    }
     m_keys = std::move(keys);
     m_deleted.assign(m_keys.size(), 0);
     m_deletedCount = 0;
