@@ -72,6 +72,7 @@ private slots:
     void secondThread();
     void closeDetachesSets();
     void transactionRollsBack();
+    void rowsBeyondTheReadCache();
 };
 
 void TestDb::translate_data() {
@@ -527,6 +528,39 @@ void TestDb::transactionRollsBack() {
     }
     QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] || [memo] FROM Note")).toString(),
              QStringLiteral("t1m1"));
+}
+
+void TestDb::rowsBeyondTheReadCache() {
+    // 60 rows of 400 KB: more than the keyset pass keeps, so the later rows are read in
+    // batches, and a batch stops early once it holds much text.
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 0));
+    const int n = 60;
+    for (int i = 1; i <= n; ++i)
+        db.Execute(QStringLiteral("INSERT INTO Note VALUES (?, '2026-01-01 00:00:00', ?, ?)"),
+                   {i, QStringLiteral("t%1").arg(i), QString(400000, QChar(u'a' + i % 26))});
+    NoteSet rs(&db);
+    rs.m_strSort = QStringLiteral("[cID] DESC");
+    rs.Open();
+    for (int expected = n; expected >= 1; --expected) {
+        QVERIFY(!rs.IsEOF());
+        QCOMPARE(rs.m_cID, expected);
+        QCOMPARE(rs.m_title, QStringLiteral("t%1").arg(expected));
+        QCOMPARE(rs.m_memo.size(), 400000);
+        QCOMPARE(rs.m_memo.front(), QChar(u'a' + expected % 26));
+        rs.MoveNext();
+    }
+    QVERIFY(rs.IsEOF());
+    QCOMPARE(rs.GetRecordCount(), long(n));
+    rs.MovePrev();
+    QCOMPARE(rs.m_cID, 1);
+    rs.MoveFirst();
+    QCOMPARE(rs.m_cID, n);
+    db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'late' WHERE [cID] = 2"));
+    rs.MoveLast();
+    rs.MovePrev();
+    QCOMPARE(rs.m_title, QStringLiteral("late"));
 }
 
 QTEST_GUILESS_MAIN(TestDb)
