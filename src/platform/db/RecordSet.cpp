@@ -174,8 +174,9 @@ void RecordSet::buildKeyset() {
     m_db->LogStatement(m_lastSql);
 
     // One pass gives the keyset and, as far as they fit, the rows themselves: a view that
-    // lists every row then reads nothing twice. Past that size the keys alone are read again
-    // (cheap: no column is decoded) and the other rows come in batches as the set moves.
+    // lists every row then reads nothing twice. Past that size only keys are taken (for a
+    // plain scan by reading the keys alone again: no column is decoded), and the other rows
+    // come in batches as the set moves.
     auto prepare = [this](const QString& access) {
         const QByteArray sql = TranslateAccess(access).toUtf8();
         sqlite3_stmt* st = nullptr;
@@ -196,14 +197,21 @@ void RecordSet::buildKeyset() {
     std::vector<std::vector<Cell>> rows;
     qint64 bytes = 0;
     bool complete = true;
+    bool caching = true;
+    // A plain scan is cheaper to run again for its keys; a filtered or sorted one is not.
+    const bool rerunForKeys = where.isEmpty() && m_strSort.trimmed().isEmpty();
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         keys.push_back(sqlite3_column_int64(st, 0));
+        if (!caching) continue;
         rows.emplace_back();
         bytes += readCells(st, rows.back()) + qint64(m_fields.size() * sizeof(Cell));
         if (bytes > kKeysetCacheBytes) {
-            complete = false;
-            break;
+            caching = false;
+            if (rerunForKeys) {
+                complete = false;
+                break;
+            }
         }
     }
     if (complete && rc != SQLITE_DONE) failWith(st, rc);

@@ -540,27 +540,33 @@ void TestDb::rowsBeyondTheReadCache() {
     for (int i = 1; i <= n; ++i)
         db.Execute(QStringLiteral("INSERT INTO Note VALUES (?, '2026-01-01 00:00:00', ?, ?)"),
                    {i, QStringLiteral("t%1").arg(i), QString(400000, QChar(u'a' + i % 26))});
-    NoteSet rs(&db);
-    rs.m_strSort = QStringLiteral("[cID] DESC");
-    rs.Open();
-    for (int expected = n; expected >= 1; --expected) {
-        QVERIFY(!rs.IsEOF());
-        QCOMPARE(rs.m_cID, expected);
-        QCOMPARE(rs.m_title, QStringLiteral("t%1").arg(expected));
-        QCOMPARE(rs.m_memo.size(), 400000);
-        QCOMPARE(rs.m_memo.front(), QChar(u'a' + expected % 26));
-        rs.MoveNext();
+    // Sorted, the keys come from the same pass; unsorted, from a second keys-only pass.
+    for (const bool sorted : {true, false}) {
+        NoteSet rs(&db);
+        if (sorted) rs.m_strSort = QStringLiteral("[cID] DESC");
+        rs.Open();
+        const int first = sorted ? n : 1, step = sorted ? -1 : 1;
+        for (int i = 0, expected = first; i < n; ++i, expected += step) {
+            QVERIFY(!rs.IsEOF());
+            QCOMPARE(rs.m_cID, expected);
+            QCOMPARE(rs.m_title, QStringLiteral("t%1").arg(expected));
+            QCOMPARE(rs.m_memo.size(), 400000);
+            QCOMPARE(rs.m_memo.front(), QChar(u'a' + expected % 26));
+            rs.MoveNext();
+        }
+        QVERIFY(rs.IsEOF());
+        QCOMPARE(rs.GetRecordCount(), long(n));
+        rs.MovePrev();
+        QCOMPARE(rs.m_cID, first + step * (n - 1));
+        rs.MoveFirst();
+        QCOMPARE(rs.m_cID, first);
+        db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'late%1' WHERE [cID] = 2").arg(sorted));
+        rs.MoveLast();
+        rs.MovePrev();
+        QCOMPARE(rs.m_cID, sorted ? 2 : n - 1);
+        if (sorted) QCOMPARE(rs.m_title, QStringLiteral("late1"));
+        db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 't2' WHERE [cID] = 2"));
     }
-    QVERIFY(rs.IsEOF());
-    QCOMPARE(rs.GetRecordCount(), long(n));
-    rs.MovePrev();
-    QCOMPARE(rs.m_cID, 1);
-    rs.MoveFirst();
-    QCOMPARE(rs.m_cID, n);
-    db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'late' WHERE [cID] = 2"));
-    rs.MoveLast();
-    rs.MovePrev();
-    QCOMPARE(rs.m_title, QStringLiteral("late"));
 }
 
 QTEST_GUILESS_MAIN(TestDb)
