@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 
@@ -203,6 +204,11 @@ bool CMainFrame::OnCreate()
         list->setEditable(false);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setFixedWidth(w);
+        // The dropped list reaches down half the screen.
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const int itemHeight = std::max(1, list->fontMetrics().height() + 4);
+        if (screen)
+            list->setMaxVisibleItems(std::max(1, screen->geometry().height() / 2 / itemHeight));
         layout->addWidget(list);
         connect(list, &QComboBox::activated, this, [this] { runGuarded([this] { OnCategoryChange(); }); });
         return list;
@@ -596,8 +602,15 @@ void CMainFrame::LayoutCategoryLists(int clientWidth)
         list->parentWidget()->setFixedWidth(listWidth);
     }
     const QSize icon(std::max(0, b - 7), h);
-    FormatBar->setIconSize(icon);
-    CategoryBar->setIconSize(icon);
+    const QSize buttonSize(b, h + 6);
+    for (QToolBar* bar : {static_cast<QToolBar*>(FormatBar), static_cast<QToolBar*>(CategoryBar)}) {
+        bar->setIconSize(icon);
+        if (b <= 0)
+            continue;
+        for (QAction* a : bar->actions())
+            if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                tb->setFixedSize(buttonSize);
+    }
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* e)

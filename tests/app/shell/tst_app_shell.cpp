@@ -30,6 +30,9 @@
 #include "platform/gui/ResourceBundle.h"
 #include "platform/gui/SingleInstance.h"
 #include "ui/AppState.h"
+
+#include <QScreen>
+#include <QToolButton>
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
 #include "ui/ColorScheme.h"
@@ -502,6 +505,37 @@ private slots:
         QCOMPARE(ActiveModuleView->ModuleId, 5);
         QCOMPARE(ColorScheme, DefaultColorScheme());
         QCOMPARE(m_msgs->count(), 0);
+    }
+
+    void categoryListsFollowTheFrameWidth()
+    {
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        QVERIFY(run(32794));
+        ActiveModuleView->LineHeight = -16;
+        f->resize(1000, 700);
+        QTest::qWait(20);
+        QToolButton* first = nullptr;
+        for (QAction* a : f->CategoryBar->actions())
+            if ((first = qobject_cast<QToolButton*>(f->CategoryBar->widgetForAction(a))))
+                break;
+        QVERIFY(first);
+        const int b = first->width();
+        QVERIFY(b > 0);
+        const int listWidth = f->width() / 2 - 3 * b;
+        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->CategoryBar->SecondaryList}) {
+            QCOMPARE(list->size(), QSize(listWidth, 16 + 6));
+            // The dropped list reaches about half the screen down.
+            const int screenHalf = f->screen()->geometry().height() / 2;
+            const int item = list->fontMetrics().height() + 4;
+            QVERIFY(list->maxVisibleItems() * item <= screenHalf);
+            QVERIFY((list->maxVisibleItems() + 1) * item > screenHalf);
+        }
+        // Every button of the category and format bars takes b by the list height.
+        for (QToolBar* bar : {static_cast<QToolBar*>(f->CategoryBar), static_cast<QToolBar*>(f->FormatBar)})
+            for (QAction* a : bar->actions())
+                if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                    QCOMPARE(tb->size(), QSize(b, 22));
     }
 
     void categoryBarHandlers()
