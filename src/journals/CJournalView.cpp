@@ -68,8 +68,16 @@ void setPane(int pane, const QString& text) {
     if (IFrameHost* host = FrameHost()) host->SetPaneText(pane, text);
 }
 
+// Handlers of control events: nothing thrown may leave the event.
+template <class F>
+auto guarded(F f) {
+    return [f](auto&&... args) { gui::runGuarded([&] { f(args...); }); };
+}
+
+}  // namespace
+
 // The wait cursor for the lifetime of a scope, or until release().
-class WaitCursor {
+class CJournalView::WaitCursor {
 public:
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { release(); }
@@ -83,14 +91,6 @@ public:
 private:
     bool m_on = true;
 };
-
-// Handlers of control events: nothing thrown may leave the event.
-template <class F>
-auto guarded(F f) {
-    return [f](auto&&... args) { gui::runGuarded([&] { f(args...); }); };
-}
-
-}  // namespace
 
 CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
                            JournalFields fields, QWidget* parent)
@@ -522,20 +522,27 @@ void CJournalView::SaveNewRecord() {
     currentId() = id;
     m_pVerbFarmSet->LinkNewRecord(id);
     m_pNounFarmSet->LinkNewRecord(id);
+    if (!WriteRecord(wait)) return;
+    wait.release();
+    Requery();
+    setPane(0, str(IDS_IDLE));
+}
+
+// Writes the pending new or changed record. A driver error is shown and the view goes back
+// to its last consistent state; the caller then stops.
+bool CJournalView::WriteRecord(WaitCursor& wait) {
     try {
         m_pSet->Update();
     } catch (const mv::db::DbError& e) {
         wait.release();
         MessageService::current().showText(e.text(), gui::MB_OK | gui::MB_ICONSTOP);
         RestoreAfterError();
-        return;
+        return false;
     }
     setPane(0, str(IDS_SAVED));
     SavedRecordDate = savedDateFromCalendar();
     ResetModified(false);
-    wait.release();
-    Requery();
-    setPane(0, str(IDS_IDLE));
+    return true;
 }
 
 void CJournalView::SaveEditedRecord() {
@@ -547,17 +554,7 @@ void CJournalView::SaveEditedRecord() {
     const int at = m_wndList->insertItem(row, texts[0], 0);
     for (int c = 1; c < texts.size(); ++c) m_wndList->setItemText(at, c, texts[c]);
     SelectRow(row);
-    try {
-        m_pSet->Update();
-    } catch (const mv::db::DbError& e) {
-        wait.release();
-        MessageService::current().showText(e.text(), gui::MB_OK | gui::MB_ICONSTOP);
-        RestoreAfterError();
-        return;
-    }
-    setPane(0, str(IDS_SAVED));
-    SavedRecordDate = savedDateFromCalendar();
-    ResetModified(false);
+    if (!WriteRecord(wait)) return;
     setPane(0, str(IDS_IDLE));
 }
 

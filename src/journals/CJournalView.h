@@ -159,6 +159,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    class WaitCursor;
+    bool WriteRecord(WaitCursor& wait);
     void OnSize(int cx, int cy);
     void setFieldsEditable(bool on);
     void setWindowTitleText(const QString& title);
