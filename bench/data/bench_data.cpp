@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "common/NoteRows.h"
 #include "common/RatioReporter.h"
 #include "data/CCounterSet.h"
 #include "data/CPIMSet.h"
@@ -57,36 +58,10 @@ struct Fixture {
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        sqlite3_prepare_v2(h, "INSERT INTO NotePad VALUES (?, ?, ?, ?)", -1, &st, nullptr);
-        for (int r = 0; r < kNotes; ++r) {
-            sqlite3_bind_int(st, 1, 1000 + r);
-            const QByteArray date = QStringLiteral("2026-%1-%2 10:%3:00")
-                                        .arg(1 + r % 12, 2, 10, QLatin1Char('0'))
-                                        .arg(1 + r % 28, 2, 10, QLatin1Char('0'))
-                                        .arg(r % 60, 2, 10, QLatin1Char('0'))
-                                        .toUtf8();
-            sqlite3_bind_text(st, 2, date.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, "A note title", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 4, "'{\\rtf1 body}'", -1, SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
+        InsertNotes(h, kNotes, "'{\\rtf1 body}'");
         // Every other note filed under primary 5, half of those also under secondary 9.
-        sqlite3_prepare_v2(h, "INSERT INTO Primary_Relation VALUES (?, 5, 2)", -1, &st, nullptr);
-        for (int r = 0; r < kLinks / 2; ++r) {
-            sqlite3_bind_int(st, 1, 1000 + 2 * r);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(h, "INSERT INTO Secondary_Relation VALUES (?, 5, 9, 2)", -1, &st, nullptr);
-        for (int r = 0; r < kLinks / 2; ++r) {
-            sqlite3_bind_int(st, 1, 1000 + 4 * r);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
+        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 5, 2)", kLinks / 2, 1000, 2);
+        InsertLinks(h, "INSERT INTO Secondary_Relation VALUES (?, 5, 9, 2)", kLinks / 2, 1000, 4);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     }
 };

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "categories/CCategoryManager.h"
+#include "common/NoteRows.h"
 #include "common/RatioReporter.h"
 #include "data/Seed.h"
 #include "journals/CNotepadView.h"
@@ -40,29 +41,8 @@ struct Fixture {
         db.OpenFile(path);
         sqlite3* h = db.Handle();
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "INSERT INTO NotePad VALUES (?, ?, ?, ?)", -1, &st, nullptr);
-        for (int r = 0; r < notes; ++r) {
-            sqlite3_bind_int(st, 1, 1000 + r);
-            const QByteArray date = QStringLiteral("2026-%1-%2 10:%3:00")
-                                        .arg(1 + r % 12, 2, 10, QLatin1Char('0'))
-                                        .arg(1 + r % 28, 2, 10, QLatin1Char('0'))
-                                        .arg(r % 60, 2, 10, QLatin1Char('0'))
-                                        .toUtf8();
-            sqlite3_bind_text(st, 2, date.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, "A note title", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 4, "'{\\rtf1 a short body}'", -1, SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(h, "INSERT INTO Primary_Relation VALUES (?, 1, 2)", -1, &st, nullptr);
-        for (int r = 0; r < notes; ++r) {
-            sqlite3_bind_int(st, 1, 1000 + r);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
+        InsertNotes(h, notes, "'{\\rtf1 a short body}'");
+        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 2)", notes, 1000, 1);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     }
 };
