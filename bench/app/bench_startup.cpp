@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +25,7 @@ namespace {
 
 constexpr int kRounds = 15;
 
-int runBare(int argc, char** argv)
-{
+int runBare(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QMainWindow w;
     w.resize(800, 600);
@@ -35,8 +33,7 @@ int runBare(int argc, char** argv)
     return QTest::qWaitForWindowExposed(&w) ? 0 : 1;
 }
 
-int runApp(int argc, char** argv)
-{
+int runApp(int argc, char** argv) {
     QApplication qapp(argc, argv);
     mv::app::ApplyIdentity();
     // A profile and a data-source list of its own, so no real profile is touched.
@@ -46,22 +43,22 @@ int runApp(int argc, char** argv)
     mv::gui::Profile::setCurrent(&profile);
     mv::gui::ScriptedMessageService messages;
     mv::gui::MessageService::setCurrent(&messages);
-    CMainFrame::SetWindowClassName(QStringLiteral("CMainFrame-bench-%1").arg(QCoreApplication::applicationPid()));
-    CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), dir.filePath(QStringLiteral("ds.ini"))});
+    CMainFrame::SetWindowClassName(
+        QStringLiteral("CMainFrame-bench-%1").arg(QCoreApplication::applicationPid()));
+    CPIMApp app(
+        CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), dir.filePath(QStringLiteral("ds.ini"))});
     const bool ok = app.InitInstance() && QTest::qWaitForWindowExposed(app.MainFrame());
     app.ExitInstance();
     return ok ? 0 : 1;
 }
 
-double median(std::vector<double> t)
-{
+double median(std::vector<double> t) {
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
 }
 
 // Wall time of one child run in ms; negative when it failed.
-double timeChild(const QString& self, const QString& mode)
-{
+double timeChild(const QString& self, const QString& mode) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
@@ -72,20 +69,18 @@ double timeChild(const QString& self, const QString& mode)
     return timer.nsecsElapsed() / 1e6;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0)
-        return runBare(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--app") == 0)
-        return runApp(argc, argv);
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return runBare(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--app") == 0) return runApp(argc, argv);
 
     QCoreApplication core(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<double> bare, ours;
     // One warm-up of each, so both find the libraries in the page cache.
-    if (timeChild(self, QStringLiteral("--bare")) < 0 || timeChild(self, QStringLiteral("--app")) < 0) {
+    if (timeChild(self, QStringLiteral("--bare")) < 0 ||
+        timeChild(self, QStringLiteral("--app")) < 0) {
         std::fprintf(stderr, "a child run failed\n");
         return 1;
     }

@@ -24,7 +24,8 @@ public:
         // machine vary by more than the targets allow.
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") m_times[r.run_name.str()] = r.GetAdjustedRealTime();
+                if (r.aggregate_name == "median")
+                    m_times[r.run_name.str()] = r.GetAdjustedRealTime();
             } else if (r.repetitions <= 1) {
                 m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
             }

@@ -86,8 +86,9 @@ long readRow(sqlite3_stmt* st) {
         if (sqlite3_column_type(st, c) == SQLITE_INTEGER) {
             sum += sqlite3_column_int(st, c);
         } else {
-            const QString s = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+            const QString s =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                  sqlite3_column_bytes(st, c));
             sum += s.size();
         }
     }
@@ -142,9 +143,10 @@ void BM_CalendarSetFilteredRequery(benchmark::State& state) {
 
 void BM_RawFilteredQuery(benchmark::State& state) {
     sqlite3* db = openRaw();
-    const QByteArray sql = mv::db::TranslateAccess(QStringLiteral("SELECT * FROM [NotePad] WHERE (") +
-                                                   kNoteFilter + QStringLiteral(") ORDER BY [date]"))
-                               .toUtf8();
+    const QByteArray sql =
+        mv::db::TranslateAccess(QStringLiteral("SELECT * FROM [NotePad] WHERE (") + kNoteFilter +
+                                QStringLiteral(") ORDER BY [date]"))
+            .toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
@@ -170,7 +172,10 @@ void BM_GetNextId(benchmark::State& state) {
 
 BENCHMARK(BM_CPIMSetScan)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(BM_RawABScan)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_CalendarSetFilteredRequery)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_CalendarSetFilteredRequery)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5);
 BENCHMARK(BM_RawFilteredQuery)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 BENCHMARK(BM_GetNextId)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
@@ -179,9 +184,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();
-    RatioReporter reporter({{"BM_CPIMSetScan/iterations:5/repeats:5", "BM_RawABScan/iterations:5/repeats:5", 1.5},
-                            {"BM_CalendarSetFilteredRequery/iterations:10/repeats:5",
-                             "BM_RawFilteredQuery/iterations:10/repeats:5", 1.5}});
+    RatioReporter reporter(
+        {{"BM_CPIMSetScan/iterations:5/repeats:5", "BM_RawABScan/iterations:5/repeats:5", 1.5},
+         {"BM_CalendarSetFilteredRequery/iterations:10/repeats:5",
+          "BM_RawFilteredQuery/iterations:10/repeats:5", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

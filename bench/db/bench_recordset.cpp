@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "platform/db/Database.h"
-#include "platform/db/RecordSet.h"
 #include "platform/db/LocalTime.h"
+#include "platform/db/RecordSet.h"
 
 using namespace mv::db;
 
@@ -97,9 +97,9 @@ void BM_RawSqliteScan(benchmark::State& state) {
             qint32 id = sqlite3_column_int(st, 0);
             QString text[kTextCols];
             for (int i = 0; i < kTextCols; ++i)
-                text[i] = QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1)),
-                    sqlite3_column_bytes(st, i + 1));
+                text[i] =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1)),
+                                      sqlite3_column_bytes(st, i + 1));
             qint32 n = sqlite3_column_int(st, cols - 1);
             sum += n + text[0].size() + (id & 0);
         }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-
 #include <map>
 #include <memory>
 
@@ -83,11 +82,12 @@ void BM_OpenNotepadView(benchmark::State& state) {
 // The same rows, every column read into strings and numbers.
 void BM_RawNotepadRows(benchmark::State& state) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(fixture(int(state.range(0))).path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                    nullptr);
-    const QByteArray sql = mv::db::TranslateAccess(QStringLiteral("SELECT * FROM [NotePad] WHERE (") +
-                                                   kViewFilter + QStringLiteral(") ORDER BY [date]"))
-                               .toUtf8();
+    sqlite3_open_v2(fixture(int(state.range(0))).path.toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const QByteArray sql =
+        mv::db::TranslateAccess(QStringLiteral("SELECT * FROM [NotePad] WHERE (") + kViewFilter +
+                                QStringLiteral(") ORDER BY [date]"))
+            .toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
@@ -97,9 +97,10 @@ void BM_RawNotepadRows(benchmark::State& state) {
                 if (sqlite3_column_type(st, c) == SQLITE_INTEGER) {
                     n += sqlite3_column_int(st, c);
                 } else {
-                    n += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                           sqlite3_column_bytes(st, c))
-                             .size();
+                    n +=
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                          sqlite3_column_bytes(st, c))
+                            .size();
                 }
             }
         }
@@ -112,8 +113,20 @@ void BM_RawNotepadRows(benchmark::State& state) {
 }  // namespace
 
 // The target is the 100,000-note pair; the smaller sizes show how the cost grows.
-BENCHMARK(BM_OpenNotepadView)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1000)->Arg(4000)->Arg(kNotes)->Repetitions(3);
-BENCHMARK(BM_RawNotepadRows)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1000)->Arg(4000)->Arg(kNotes)->Repetitions(3);
+BENCHMARK(BM_OpenNotepadView)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(kNotes)
+    ->Repetitions(3);
+BENCHMARK(BM_RawNotepadRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(kNotes)
+    ->Repetitions(3);
 
 int main(int argc, char** argv) {
     mv::db::PinLocalTimeZone();  // as the program does
@@ -121,9 +134,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_OpenNotepadView/1000/iterations:3/repeats:3", "BM_RawNotepadRows/1000/iterations:3/repeats:3", 3.0},
-                            {"BM_OpenNotepadView/4000/iterations:3/repeats:3", "BM_RawNotepadRows/4000/iterations:3/repeats:3", 3.0},
-                            {"BM_OpenNotepadView/100000/iterations:3/repeats:3", "BM_RawNotepadRows/100000/iterations:3/repeats:3", 3.0}});
+    RatioReporter reporter({{"BM_OpenNotepadView/1000/iterations:3/repeats:3",
+                             "BM_RawNotepadRows/1000/iterations:3/repeats:3", 3.0},
+                            {"BM_OpenNotepadView/4000/iterations:3/repeats:3",
+                             "BM_RawNotepadRows/4000/iterations:3/repeats:3", 3.0},
+                            {"BM_OpenNotepadView/100000/iterations:3/repeats:3",
+                             "BM_RawNotepadRows/100000/iterations:3/repeats:3", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

@@ -11,13 +11,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cstdio>
 
 namespace {
 
-void drawCell(QPainter& p, const QRect& r, const QJsonObject& c)
-{
+void drawCell(QPainter& p, const QRect& r, const QJsonObject& c) {
     const QColor bg(c.value("bg").toString("#808080"));
     const QColor fg(c.value("fg").toString("#ffffff"));
     const QString shape = c.value("shape").toString("round");
@@ -44,17 +42,17 @@ void drawCell(QPainter& p, const QRect& r, const QJsonObject& c)
     if (!text.isEmpty()) {
         QFont f("DejaVu Sans");
         f.setBold(true);
-        f.setPixelSize(c.value("size").toInt(qMax(6, int(r.height() * (text.size() > 2 ? 0.35 : 0.62)))));
+        f.setPixelSize(
+            c.value("size").toInt(qMax(6, int(r.height() * (text.size() > 2 ? 0.35 : 0.62)))));
         p.setFont(f);
         p.setPen(fg);
         p.drawText(r, Qt::AlignCenter, text);
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: mkimages images.json outdir\n");
@@ -81,7 +79,8 @@ int main(int argc, char** argv)
             for (int i = 0; i < cells.size(); ++i)
                 drawCell(p, QRect(i * cell, 0, cell, cell), cells[i].toObject());
         } else {
-            img = QImage(o.value("width").toInt(32), o.value("height").toInt(32), QImage::Format_ARGB32);
+            img = QImage(o.value("width").toInt(32), o.value("height").toInt(32),
+                         QImage::Format_ARGB32);
             img.fill(Qt::transparent);
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing);

@@ -8,16 +8,14 @@
 // so the program and its set-up tool must use the same ones.
 namespace mv::app {
 
-inline void ApplyIdentity()
-{
+inline void ApplyIdentity() {
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarnwick Morvane"));
 }
 
 // The installation folder when the profile names none.
-inline QString DefaultInstallFolder()
-{
+inline QString DefaultInstallFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-} // namespace mv::app
+}  // namespace mv::app

@@ -30,15 +30,11 @@ const std::array<CDataCentral::Button, 8> CDataCentral::Buttons{{
 
 namespace {
 
-size_t IndexOf(int control)
-{
-    return size_t(control - 1319);
-}
+size_t IndexOf(int control) { return size_t(control - 1319); }
 
-} // namespace
+}  // namespace
 
-CDataCentral::CDataCentral() : CMVView(IDD)
-{
+CDataCentral::CDataCentral() : CMVView(IDD) {
     for (const Button& b : Buttons) {
         auto* button = new QPushButton(this);
         button->setObjectName(QString::number(b.control));
@@ -49,44 +45,33 @@ CDataCentral::CDataCentral() : CMVView(IDD)
     }
 }
 
-CDataCentral::~CDataCentral()
-{
-    if (m_counters && m_counters->IsOpen())
-        m_counters->Close();
+CDataCentral::~CDataCentral() {
+    if (m_counters && m_counters->IsOpen()) m_counters->Close();
     delete m_counters;
-    if (theApp && theApp->ViewTable[0] == this)
-        theApp->ViewTable[0] = nullptr;
+    if (theApp && theApp->ViewTable[0] == this) theApp->ViewTable[0] = nullptr;
 }
 
-int CDataCentral::CommandOf(int control)
-{
-    if (control == 1322)
-        return CurrentEntryID != 0 ? 33062 : 33000;
+int CDataCentral::CommandOf(int control) {
+    if (control == 1322) return CurrentEntryID != 0 ? 33062 : 33000;
     for (const Button& b : Buttons)
-        if (b.control == control)
-            return b.command;
+        if (b.control == control) return b.command;
     return 0;
 }
 
-QPushButton* CDataCentral::ButtonOf(int control) const
-{
+QPushButton* CDataCentral::ButtonOf(int control) const {
     return control >= 1319 && control <= 1326 ? m_buttons[IndexOf(control)] : nullptr;
 }
 
-void CDataCentral::OnButton(int control)
-{
+void CDataCentral::OnButton(int control) {
     // Posted, so the frame switches module once this click has returned.
-    if (CommandRouter* router = CommandRouter::instance())
-        router->post(CommandOf(control));
+    if (CommandRouter* router = CommandRouter::instance()) router->post(CommandOf(control));
 }
 
-void CDataCentral::DoDataExchange(bool)
-{
+void CDataCentral::DoDataExchange(bool) {
     // The buttons are bound at construction; there are no values to move.
 }
 
-void CDataCentral::OnInitialUpdate()
-{
+void CDataCentral::OnInitialUpdate() {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     // The launcher never reads it; the connection is not even open yet.
     m_counters = new CCounterSet(CurrentDatabase);
@@ -104,24 +89,16 @@ void CDataCentral::OnInitialUpdate()
     QGuiApplication::restoreOverrideCursor();
 }
 
-mv::db::RecordSet* CDataCentral::OnGetRecordset()
-{
-    return m_counters;
-}
+mv::db::RecordSet* CDataCentral::OnGetRecordset() { return m_counters; }
 
-void CDataCentral::ApplyFont(int keep)
-{
-    CMVView::ApplyFont(keep);
-}
+void CDataCentral::ApplyFont(int keep) { CMVView::ApplyFont(keep); }
 
-bool CDataCentral::IsEmpty()
-{
+bool CDataCentral::IsEmpty() {
     // Nothing ever sets the flag; the launcher has no records.
     return m_counters ? m_counters->m_bEmpty : true;
 }
 
-void CDataCentral::LayoutButtons(int clientW, int clientH)
-{
+void CDataCentral::LayoutButtons(int clientW, int clientH) {
     const int w = std::max(clientW, 580);
     const int h = std::max(clientH, 480);
     const int d = (w - 556) / 3;
@@ -137,12 +114,12 @@ void CDataCentral::LayoutButtons(int clientW, int clientH)
     }
 }
 
-void CDataCentral::resizeEvent(QResizeEvent* e)
-{
+void CDataCentral::resizeEvent(QResizeEvent* e) {
     CMVView::resizeEvent(e);
     // Smaller than 580 by 480: the frame's scroll area scrolls, from the top-left corner.
     setMinimumSize(580, 480);
-    if (auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+    if (auto* area =
+            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
         area->horizontalScrollBar()->setValue(0);
         area->verticalScrollBar()->setValue(0);
         area->horizontalScrollBar()->setSingleStep(16);
@@ -151,27 +128,23 @@ void CDataCentral::resizeEvent(QResizeEvent* e)
     LayoutButtons(e->size().width(), e->size().height());
 }
 
-void CDataCentral::showEvent(QShowEvent* e)
-{
+void CDataCentral::showEvent(QShowEvent* e) {
     m_blackOut = false;
     CMVView::showEvent(e);
 }
 
-void CDataCentral::paintEvent(QPaintEvent*)
-{
+void CDataCentral::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_blackOut) {
         p.fillRect(rect(), Qt::black);
         return;
     }
-    if (ModuleId != 0 || m_background.isNull())
-        return;
+    if (ModuleId != 0 || m_background.isNull()) return;
     // The picture's top-left 800 by 600 pixels, stretched over the whole view.
     p.drawPixmap(rect(), m_background, QRect(0, 0, 800, 600));
 }
 
-void CDataCentral::HideControls()
-{
+void CDataCentral::HideControls() {
     m_blackOut = true;
     repaint();
 }

@@ -10,8 +10,7 @@
 #include "app/CUserLogin.h"
 #include "platform/gui/ResourceBundle.h"
 
-CLoginDlg::CLoginDlg(CUserLogin& login, QWidget* parent) : QDialog(parent), m_login(login)
-{
+CLoginDlg::CLoginDlg(CUserLogin& login, QWidget* parent) : QDialog(parent), m_login(login) {
     setObjectName(QString::number(IDD));
     setWindowTitle(QStringLiteral("Login"));
     setModal(true);
@@ -22,7 +21,8 @@ CLoginDlg::CLoginDlg(CUserLogin& login, QWidget* parent) : QDialog(parent), m_lo
     m_password->setObjectName(QString::number(IDC_PASSWORD));
     m_password->setEchoMode(QLineEdit::Password);
     // What is typed here is a secret: no completion, no copying out.
-    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
+                                    Qt::ImhSensitiveData);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("1"));
@@ -52,36 +52,29 @@ CLoginDlg::CLoginDlg(CUserLogin& login, QWidget* parent) : QDialog(parent), m_lo
 
 CLoginDlg::~CLoginDlg() = default;
 
-void CLoginDlg::OnInitDialog()
-{
-    if (m_initialised)
-        return;
+void CLoginDlg::OnInitDialog() {
+    if (m_initialised) return;
     m_initialised = true;
     m_name->setFocus(Qt::OtherFocusReason);
 }
 
-void CLoginDlg::showEvent(QShowEvent* e)
-{
+void CLoginDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!focusWidget())
-        m_name->setFocus(Qt::OtherFocusReason);
+    if (!focusWidget()) m_name->setFocus(Qt::OtherFocusReason);
 }
 
-void CLoginDlg::OnOK()
-{
+void CLoginDlg::OnOK() {
     if (m_login.Check(m_name->text(), m_password->text())) {
         done(QDialog::Accepted);
         return;
     }
-    if (++m_failures < MaxFailures)
-        return;
+    if (++m_failures < MaxFailures) return;
     m_login.ReportFailure(true);
     done(QDialog::Accepted);
     PostAppExit();
 }
 
-void CLoginDlg::OnCancel()
-{
+void CLoginDlg::OnCancel() {
     // Esc in an edit box is one more attempt, not a way out.
     if (focusWidget() != m_cancel) {
         OnOK();

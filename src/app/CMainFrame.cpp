@@ -14,7 +14,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
-
 #include <cstdlib>
 
 #include "app/CPIMApp.h"
@@ -38,14 +37,12 @@ namespace {
 
 const QString kSettings = QStringLiteral("Settings");
 
-QString& ClassNameStore()
-{
+QString& ClassNameStore() {
     static QString name = QStringLiteral("CMainFrame");
     return name;
 }
 
-QSize ScreenSize()
-{
+QSize ScreenSize() {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().size() : QSize(800, 600);
 }
@@ -53,76 +50,53 @@ QSize ScreenSize()
 // Status bar panes: message, caps, num, scroll lock, record position.
 constexpr int kPaneIds[5] = {0, 59137, 59138, 59139, 51462};
 
-} // namespace
+}  // namespace
 
 CCategoryBar::CCategoryBar(QWidget* parent) : QToolBar(parent) {}
 
-QComboBox* CCategoryBar::Link::PrimaryList()
-{
-    return m_bar.PrimaryList;
-}
+QComboBox* CCategoryBar::Link::PrimaryList() { return m_bar.PrimaryList; }
 
-QComboBox* CCategoryBar::Link::SecondaryList()
-{
-    return m_bar.SecondaryList;
-}
+QComboBox* CCategoryBar::Link::SecondaryList() { return m_bar.SecondaryList; }
 
-QRect CMainFrame::DefaultPlacement(const QSize& screen)
-{
+QRect CMainFrame::DefaultPlacement(const QSize& screen) {
     if (screen.width() > 640)
         return QRect(screen.width() / 2 - 400, screen.height() / 2 - 300, 800, 600);
     return QRect(0, 0, 640, 480);
 }
 
-QRect CMainFrame::Placement(const QSize& screen)
-{
+QRect CMainFrame::Placement(const QSize& screen) {
     const Profile& p = Profile::current();
     const int x = p.GetProfileInt(kSettings, QStringLiteral("x"), 0);
     const int y = p.GetProfileInt(kSettings, QStringLiteral("y"), 0);
     const int w = p.GetProfileInt(kSettings, QStringLiteral("width"), 0);
     const int h = p.GetProfileInt(kSettings, QStringLiteral("height"), 0);
-    if (x != 0 && y != 0 && w != 0 && h != 0)
-        return QRect(x, y, w, h);
+    if (x != 0 && y != 0 && w != 0 && h != 0) return QRect(x, y, w, h);
     return DefaultPlacement(screen);
 }
 
-int CMainFrame::DropDownWidth(int screenWidth)
-{
-    if (screenWidth > 800)
-        return 350;
-    if (screenWidth > 640)
-        return 300;
+int CMainFrame::DropDownWidth(int screenWidth) {
+    if (screenWidth > 800) return 350;
+    if (screenWidth > 640) return 300;
     return 250;
 }
 
-QString CMainFrame::WindowClassName()
-{
-    return ClassNameStore();
-}
+QString CMainFrame::WindowClassName() { return ClassNameStore(); }
 
-void CMainFrame::SetWindowClassName(const QString& name)
-{
-    ClassNameStore() = name;
-}
+void CMainFrame::SetWindowClassName(const QString& name) { ClassNameStore() = name; }
 
-CMainFrame::CMainFrame(CPIMApp& app) : m_app(app)
-{
+CMainFrame::CMainFrame(CPIMApp& app) : m_app(app) {
     setObjectName(QStringLiteral("MainFrame"));
     const QRect r = Placement(ScreenSize());
     move(r.topLeft());
     resize(r.size());
     WindowRect = r;
     const QIcon icon = ResourceBundle::icon(FrameIcon);
-    if (!icon.isNull())
-        setWindowIcon(icon);
+    if (!icon.isNull()) setWindowIcon(icon);
 }
 
-CMainFrame::~CMainFrame()
-{
-    if (FrameHost() == this)
-        SetFrameHost(nullptr);
-    if (CategoryBar)
-        SetCategoryBar(nullptr);
+CMainFrame::~CMainFrame() {
+    if (FrameHost() == this) SetFrameHost(nullptr);
+    if (CategoryBar) SetCategoryBar(nullptr);
     Profile& p = Profile::current();
     p.WriteProfileInt(kSettings, QStringLiteral("x"), WindowRect.left());
     p.WriteProfileInt(kSettings, QStringLiteral("y"), WindowRect.top());
@@ -131,11 +105,9 @@ CMainFrame::~CMainFrame()
     p.sync();
 }
 
-bool CMainFrame::MakeToolBar(QToolBar* bar, int id, const QString& name)
-{
+bool CMainFrame::MakeToolBar(QToolBar* bar, int id, const QString& name) {
     const std::optional<ToolbarData> data = ResourceBundle::toolbar(id);
-    if (!data)
-        return false;
+    if (!data) return false;
     bar->setObjectName(name);
     bar->setMovable(false);
     bar->setFloatable(false);
@@ -145,10 +117,9 @@ bool CMainFrame::MakeToolBar(QToolBar* bar, int id, const QString& name)
     return true;
 }
 
-bool CMainFrame::OnCreate()
-{
-    Profile::current().WriteProfileString(QStringLiteral("Initialization"), QStringLiteral("ClassName"),
-                                          WindowClassName().left(254));
+bool CMainFrame::OnCreate() {
+    Profile::current().WriteProfileString(QStringLiteral("Initialization"),
+                                          QStringLiteral("ClassName"), WindowClassName().left(254));
 
     ModuleToolbar = new QToolBar(this);
     LauncherToolbar = new QToolBar(this);
@@ -158,8 +129,7 @@ bool CMainFrame::OnCreate()
         !MakeToolBar(LauncherToolbar, LauncherToolbarId, QString::number(LauncherToolbarId)))
         return false;
     // The format bar loads its own toolbar.
-    if (FormatBar->OnCreate() != 0)
-        return false;
+    if (FormatBar->OnCreate() != 0) return false;
     FormatBar->setMovable(false);
     FormatBar->setFloatable(false);
     // Each of these bars takes a row of its own, so that its lists are never folded away.
@@ -174,15 +144,13 @@ bool CMainFrame::OnCreate()
     for (int i = 0; i < 5; ++i) {
         auto* label = new QLabel(StatusBar);
         label->setTextFormat(Qt::PlainText);
-        if (kPaneIds[i])
-            label->setObjectName(QString::number(kPaneIds[i]));
+        if (kPaneIds[i]) label->setObjectName(QString::number(kPaneIds[i]));
         if (i == 0) {
             StatusBar->addWidget(label, 1);
         } else {
             label->setFixedWidth(i == 4 ? 128 : 48);
             // The record pane stands out from the bar.
-            if (i == 4)
-                label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            if (i == 4) label->setFrameStyle(QFrame::Panel | QFrame::Raised);
             StatusBar->addPermanentWidget(label);
         }
         m_panes[i] = label;
@@ -194,8 +162,7 @@ bool CMainFrame::OnCreate()
     const int w = DropDownWidth(ScreenSize().width());
     auto fillPlaceholder = [&](const QString& id) -> QComboBox* {
         QWidget* holder = CategoryBar->findChild<QWidget*>(id);
-        if (!holder)
-            return nullptr;
+        if (!holder) return nullptr;
         holder->setFixedWidth(w);
         auto* layout = new QHBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -210,18 +177,17 @@ bool CMainFrame::OnCreate()
         if (screen)
             list->setMaxVisibleItems(std::max(1, screen->geometry().height() / 2 / itemHeight));
         layout->addWidget(list);
-        connect(list, &QComboBox::activated, this, [this] { runGuarded([this] { OnCategoryChange(); }); });
+        connect(list, &QComboBox::activated, this,
+                [this] { runGuarded([this] { OnCategoryChange(); }); });
         return list;
     };
     CategoryBar->PrimaryList = fillPlaceholder(QStringLiteral("970"));
     CategoryBar->SecondaryList = fillPlaceholder(QStringLiteral("968"));
-    if (!CategoryBar->PrimaryList || !CategoryBar->SecondaryList)
-        return false;
+    if (!CategoryBar->PrimaryList || !CategoryBar->SecondaryList) return false;
 
     const std::optional<MenuData> record = ResourceBundle::menu(mv::app::kRecordMenu);
     const std::optional<MenuData> launcher = ResourceBundle::menu(mv::app::kLauncherMenu);
-    if (!record || !launcher)
-        return false;
+    if (!record || !launcher) return false;
     RecordMenu = *record;
     LauncherMenu = *launcher;
 
@@ -235,8 +201,7 @@ bool CMainFrame::OnCreate()
         m_app.Router().action(id)->setCheckable(true);
     InstallCommands();
 
-    for (BarRecord& r : ModuleBars)
-        r.SetUp = false;
+    for (BarRecord& r : ModuleBars) r.SetUp = false;
     CurrentBars.SetUp = false;
 
     ShowMenu(mv::app::kLauncherMenu);
@@ -250,50 +215,42 @@ bool CMainFrame::OnCreate()
     return true;
 }
 
-void CMainFrame::InstallCommands()
-{
+void CMainFrame::InstallCommands() {
     for (const mv::app::ModuleInfo& info : mv::app::kModules) {
         // A module that is not built has no handler, so its command stays disabled.
-        if (info.module != 0 && !HasModuleView(info.module))
-            continue;
+        if (info.module != 0 && !HasModuleView(info.module)) continue;
         const int m = info.module;
         on(info.command, [this, m] { SwitchModule(m); });
         enableWhen(info.command, [this, m] {
             const int active = ActiveModule();
-            if (m == 6)
-                return CurrentEntryID != 0 && active != 6;
+            if (m == 6) return CurrentEntryID != 0 && active != 6;
             return active != m;
         });
     }
 
     on(ID_SHOW_CATEGORY, [this] { OnShowCategory(); });
-    enableWhen(ID_SHOW_CATEGORY, [this] { return IsRecordModule(ActiveModule()) && EditMode != EditAdding; });
+    enableWhen(ID_SHOW_CATEGORY,
+               [this] { return IsRecordModule(ActiveModule()) && EditMode != EditAdding; });
     on(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
     enableWhen(ID_VIEW_TOOLBAR, [] { return true; });
     on(ID_VIEW_FORMATBAR, [this] { OnViewFormatBar(); });
     enableWhen(ID_VIEW_FORMATBAR, [this] {
         const int m = ActiveModule();
-        if (m == 1 || m == 3 || !ActiveModuleView)
-            return false;
+        if (m == 1 || m == 3 || !ActiveModuleView) return false;
         return !ActiveModuleView->IsEmpty() || EditMode == EditAdding;
     });
     on(ID_VIEW_CATEGORYBAR, [this] { OnViewCategoryBar(); });
     enableWhen(ID_VIEW_CATEGORYBAR, [this] { return IsRecordModule(ActiveModule()); });
 }
 
-int CMainFrame::ActiveModule() const
-{
-    return ActiveModuleView ? ActiveModuleView->ModuleId : 0;
-}
+int CMainFrame::ActiveModule() const { return ActiveModuleView ? ActiveModuleView->ModuleId : 0; }
 
-void CMainFrame::ActivateFrame()
-{
+void CMainFrame::ActivateFrame() {
     show();
     raise();
     activateWindow();
     IStartupServices& services = StartupServices();
-    if (services.LoginPending())
-        services.OpenLogin();
+    if (services.LoginPending()) services.OpenLogin();
     if (FirstActivation) {
         FirstActivation = false;
         services.StartTodoReminder();
@@ -301,56 +258,54 @@ void CMainFrame::ActivateFrame()
     }
 }
 
-void CMainFrame::ShowMenu(int menuId)
-{
+void CMainFrame::ShowMenu(int menuId) {
     QMenuBar* bar = menuBar();
     // The bar's submenus are its children; drop them with their entries.
     const QList<QMenu*> old = bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
     bar->clear();
     qDeleteAll(old);
-    populateMenuBar(bar, menuId == mv::app::kRecordMenu ? RecordMenu : LauncherMenu, m_app.Router());
+    populateMenuBar(bar, menuId == mv::app::kRecordMenu ? RecordMenu : LauncherMenu,
+                    m_app.Router());
     m_shownMenu = menuId;
 }
 
-QToolBar* CMainFrame::BarWidget(Bar bar) const
-{
+QToolBar* CMainFrame::BarWidget(Bar bar) const {
     switch (bar) {
-    case Bar::Format:
-        return FormatBar;
-    case Bar::Category:
-        return CategoryBar;
-    case Bar::Module:
-        return ModuleToolbar;
-    case Bar::Launcher:
-        return LauncherToolbar;
+        case Bar::Format:
+            return FormatBar;
+        case Bar::Category:
+            return CategoryBar;
+        case Bar::Module:
+            return ModuleToolbar;
+        case Bar::Launcher:
+            return LauncherToolbar;
     }
     return nullptr;
 }
 
-bool& CMainFrame::Flag(BarRecord& r, Bar bar)
-{
+bool& CMainFrame::Flag(BarRecord& r, Bar bar) {
     switch (bar) {
-    case Bar::Format:
-        return r.FormatToolbar;
-    case Bar::Category:
-        return r.CategoryBar;
-    case Bar::Module:
-        return r.ModuleToolbar;
-    case Bar::Launcher:
-        break;
+        case Bar::Format:
+            return r.FormatToolbar;
+        case Bar::Category:
+            return r.CategoryBar;
+        case Bar::Module:
+            return r.ModuleToolbar;
+        case Bar::Launcher:
+            break;
     }
     return r.LauncherToolbar;
 }
 
-void CMainFrame::ShowBar(Bar bar, bool show)
-{
+void CMainFrame::ShowBar(Bar bar, bool show) {
     BarWidget(bar)->setVisible(show);
-    const int command = bar == Bar::Format ? ID_VIEW_FORMATBAR : bar == Bar::Category ? ID_VIEW_CATEGORYBAR : ID_VIEW_TOOLBAR;
+    const int command = bar == Bar::Format     ? ID_VIEW_FORMATBAR
+                        : bar == Bar::Category ? ID_VIEW_CATEGORYBAR
+                                               : ID_VIEW_TOOLBAR;
     m_app.Router().action(command)->setChecked(show);
 }
 
-void CMainFrame::ApplyModuleBars(int m)
-{
+void CMainFrame::ApplyModuleBars(int m) {
     if (m == 0 || m == 5) {
         if (!CurrentBars.SetUp) {
             CurrentBars = BarRecord{true, false, false, false, true};
@@ -405,62 +360,54 @@ void CMainFrame::ApplyModuleBars(int m)
     }
 }
 
-QString CMainFrame::ModuleTitle(int m)
-{
+QString CMainFrame::ModuleTitle(int m) {
     auto s = [](int id) { return ResourceBundle::LoadString(id); };
     // Composed in one pass, so a "%1" in the owner's name stays as it is.
     switch (m) {
-    case 0:
-        return OwnerName.isEmpty() ? s(59672) : QStringLiteral("%1: %2").arg(s(59671), OwnerName);
-    case 1:
-        return s(59663);
-    case 2:
-        return s(59666);
-    case 3:
-        return s(59665);
-    case 5:
-        return s(59670);
-    case 6:
-        return QStringLiteral("%1: %2").arg(s(59667), OwnerName);
-    case 7:
-        return s(59668);
-    case 8:
-        return s(59664);
+        case 0:
+            return OwnerName.isEmpty() ? s(59672)
+                                       : QStringLiteral("%1: %2").arg(s(59671), OwnerName);
+        case 1:
+            return s(59663);
+        case 2:
+            return s(59666);
+        case 3:
+            return s(59665);
+        case 5:
+            return s(59670);
+        case 6:
+            return QStringLiteral("%1: %2").arg(s(59667), OwnerName);
+        case 7:
+            return s(59668);
+        case 8:
+            return s(59664);
     }
     return QString();
 }
 
-void CMainFrame::SwitchModule(int m)
-{
+void CMainFrame::SwitchModule(int m) {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    if (ActiveModuleView)
-        ActiveModuleView->HideControls();
+    if (ActiveModuleView) ActiveModuleView->HideControls();
     ShowMenu(m == 0 || m == 5 ? mv::app::kLauncherMenu : mv::app::kRecordMenu);
     ApplyModuleBars(m);
     if (m != 0 && !m_app.ViewTable[m]) {
-        if (const ModuleViewFactory make = ModuleView(m))
-            m_app.ViewTable[m] = make();
+        if (const ModuleViewFactory make = ModuleView(m)) m_app.ViewTable[m] = make();
     }
     m_app.SwitchView(m, ModuleTitle(m));
     QGuiApplication::restoreOverrideCursor();
 }
 
-void CMainFrame::SetPaneView(CMVView* view)
-{
-    if (m_pane->widget() == view)
-        return;
-    if (m_pane->widget())
-        ReleasePaneView(static_cast<CMVView*>(m_pane->widget()));
+void CMainFrame::SetPaneView(CMVView* view) {
+    if (m_pane->widget() == view) return;
+    if (m_pane->widget()) ReleasePaneView(static_cast<CMVView*>(m_pane->widget()));
     m_pane->setWidget(view);
 }
 
-CMVView* CMainFrame::PaneView() const
-{
+CMVView* CMainFrame::PaneView() const {
     return m_pane ? static_cast<CMVView*>(m_pane->widget()) : nullptr;
 }
 
-void CMainFrame::ReleasePaneView(CMVView* view)
-{
+void CMainFrame::ReleasePaneView(CMVView* view) {
     if (m_pane && m_pane->widget() == view) {
         QWidget* w = m_pane->takeWidget();
         w->setParent(this);
@@ -468,20 +415,16 @@ void CMainFrame::ReleasePaneView(CMVView* view)
     view->hide();
 }
 
-void CMainFrame::OnCategoryChange()
-{
+void CMainFrame::OnCategoryChange() {
     const int s = CategoryBar->SecondaryList->currentIndex();
     const int p = CategoryBar->PrimaryList->currentIndex();
     const int m = ActiveModule();
     ICategoryBarManagers* managers = CategoryBarManagers();
-    if (!managers || !managers->HasManager(m) || !ActiveModuleView)
-        return;
+    if (!managers || !managers->HasManager(m) || !ActiveModuleView) return;
     const int curS = managers->CurrentSecondaryIndex(m);
     const int curP = managers->CurrentPrimaryIndex(m);
-    if (s == curS && p == curP)
-        return;
-    if (s != curS)
-        managers->SelectSecondaryByIndex(m, s);
+    if (s == curS && p == curP) return;
+    if (s != curS) managers->SelectSecondaryByIndex(m, s);
     if (p != curP) {
         managers->SelectPrimaryByIndex(m, p);
         managers->SelectSecondaryByIndex(m, 0);
@@ -490,87 +433,67 @@ void CMainFrame::OnCategoryChange()
     ActiveModuleView->OnBroadcast(Broadcast::CategoryReset);
 }
 
-void CMainFrame::OnShowCategory()
-{
+void CMainFrame::OnShowCategory() {
     switch (ActiveModule()) {
-    case 1:
-        CurrentEntryID = 0;
-        break;
-    case 2:
-        CurrentNotepadID = 0;
-        break;
-    case 3:
-        CurrentApptID = 0;
-        break;
-    case 6:
-        CurrentCallID = 0;
-        break;
-    case 7:
-        CurrentDiaryID = 0;
-        break;
-    case 8:
-        CurrentToDoID = 0;
-        break;
-    default:
-        break;
+        case 1:
+            CurrentEntryID = 0;
+            break;
+        case 2:
+            CurrentNotepadID = 0;
+            break;
+        case 3:
+            CurrentApptID = 0;
+            break;
+        case 6:
+            CurrentCallID = 0;
+            break;
+        case 7:
+            CurrentDiaryID = 0;
+            break;
+        case 8:
+            CurrentToDoID = 0;
+            break;
+        default:
+            break;
     }
-    if (ActiveModuleView)
-        ActiveModuleView->OnBroadcast(Broadcast::Requery);
+    if (ActiveModuleView) ActiveModuleView->OnBroadcast(Broadcast::Requery);
 }
 
-void CMainFrame::ToggleBar(Bar bar, int command)
-{
+void CMainFrame::ToggleBar(Bar bar, int command) {
     QAction* a = m_app.Router().action(command);
     const bool was = a->isChecked();
     const int m = ActiveModule();
     a->setChecked(!was);
     BarWidget(bar)->setVisible(!was);
     Flag(CurrentBars, bar) = !was;
-    if (IsRecordModule(m))
-        Flag(ModuleBars[m], bar) = !was;
+    if (IsRecordModule(m)) Flag(ModuleBars[m], bar) = !was;
 }
 
-void CMainFrame::OnViewToolbar()
-{
-    ToggleBar(Bar::Module, ID_VIEW_TOOLBAR);
-}
+void CMainFrame::OnViewToolbar() { ToggleBar(Bar::Module, ID_VIEW_TOOLBAR); }
 
-void CMainFrame::OnViewFormatBar()
-{
-    ToggleBar(Bar::Format, ID_VIEW_FORMATBAR);
-}
+void CMainFrame::OnViewFormatBar() { ToggleBar(Bar::Format, ID_VIEW_FORMATBAR); }
 
-void CMainFrame::OnViewCategoryBar()
-{
-    ToggleBar(Bar::Category, ID_VIEW_CATEGORYBAR);
-}
+void CMainFrame::OnViewCategoryBar() { ToggleBar(Bar::Category, ID_VIEW_CATEGORYBAR); }
 
-QString CMainFrame::PaneText(int pane) const
-{
+QString CMainFrame::PaneText(int pane) const {
     return pane >= 0 && pane < 5 && m_panes[pane] ? m_panes[pane]->text() : QString();
 }
 
-int CMainFrame::PaneWidth(int pane) const
-{
+int CMainFrame::PaneWidth(int pane) const {
     return pane > 0 && pane < 5 && m_panes[pane] ? m_panes[pane]->width() : 0;
 }
 
-void CMainFrame::SetPaneText(int pane, const QString& text)
-{
-    if (pane < 0 || pane >= 5 || !m_panes[pane])
-        return;
+void CMainFrame::SetPaneText(int pane, const QString& text) {
+    if (pane < 0 || pane >= 5 || !m_panes[pane]) return;
     m_panes[pane]->setText(text);
     m_panes[pane]->repaint();
 }
 
-void CMainFrame::SetPaneWidth(int pane, int width)
-{
-    if (pane > 0 && pane < 5 && m_panes[pane])
-        m_panes[pane]->setFixedWidth(width);
+void CMainFrame::SetPaneWidth(int pane, int width) {
+    if (pane > 0 && pane < 5 && m_panes[pane]) m_panes[pane]->setFixedWidth(width);
 }
 
-void CMainFrame::SetViewFont(const QFont& font)
-{
+void CMainFrame::SetViewFont(const QFont& font) {
     if (CategoryBar && CategoryBar->SecondaryList) {
         CategoryBar->SecondaryList->setFont(font);
         CategoryBar->PrimaryList->setFont(font);
@@ -579,20 +502,16 @@ void CMainFrame::SetViewFont(const QFont& font)
         FormatBar->FontNameList->setFont(font);
         FormatBar->FontSizeList->setFont(font);
     }
-    if (StatusBar)
-        StatusBar->setFont(font);
+    if (StatusBar) StatusBar->setFont(font);
 }
 
-void CMainFrame::PostRelayout()
-{
+void CMainFrame::PostRelayout() {
     QTimer::singleShot(0, this, [this] { LayoutCategoryLists(width()); });
 }
 
-void CMainFrame::LayoutCategoryLists(int clientWidth)
-{
+void CMainFrame::LayoutCategoryLists(int clientWidth) {
     const int h = ActiveModuleView ? std::abs(ActiveModuleView->LineHeight) : 0;
-    if (!CategoryBar || !CategoryBar->PrimaryList || h == 0)
-        return;
+    if (!CategoryBar || !CategoryBar->PrimaryList || h == 0) return;
     const int w = std::max(clientWidth, 580);
     QWidget* button = CategoryBar->widgetForAction(m_app.Router().action(33065));
     const int b = button ? button->sizeHint().width() : 0;
@@ -605,31 +524,25 @@ void CMainFrame::LayoutCategoryLists(int clientWidth)
     const QSize buttonSize(b, h + 6);
     for (QToolBar* bar : {static_cast<QToolBar*>(FormatBar), static_cast<QToolBar*>(CategoryBar)}) {
         bar->setIconSize(icon);
-        if (b <= 0)
-            continue;
+        if (b <= 0) continue;
         for (QAction* a : bar->actions())
             if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                 tb->setFixedSize(buttonSize);
     }
 }
 
-void CMainFrame::resizeEvent(QResizeEvent* e)
-{
+void CMainFrame::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     // A minimised window's rectangle is no placement to come back to.
-    if (!isMinimized())
-        WindowRect = QRect(pos(), size());
+    if (!isMinimized()) WindowRect = QRect(pos(), size());
     LayoutCategoryLists(e->size().width());
 }
 
-void ReloadCategoryManagers()
-{
+void ReloadCategoryManagers() {
     ICategoryBarManagers* managers = CategoryBarManagers();
-    if (!managers)
-        return;
+    if (!managers) return;
     for (int m : {1, 2, 3, 7, 6, 8}) {
-        if (!managers->HasManager(m))
-            continue;
+        if (!managers->HasManager(m)) continue;
         managers->Init(m);
         managers->Load(m);
     }

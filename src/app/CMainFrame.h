@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QRect>
 #include <QToolBar>
-
 #include <array>
 #include <optional>
 

@@ -30,45 +30,41 @@ CPIMApp* theApp = nullptr;
 
 namespace {
 constexpr int ID_APP_EXIT = 57665;
-} // namespace
+}  // namespace
 
 CPIMApp::CPIMApp() : CPIMApp(Options{}) {}
 
-CPIMApp::CPIMApp(Options options) : m_options(std::move(options))
-{
+CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
     theApp = this;
     on(ID_APP_EXIT, [this] {
-        if (m_frame)
-            m_frame->close();
+        if (m_frame) m_frame->close();
     });
 }
 
-CPIMApp::~CPIMApp()
-{
+CPIMApp::~CPIMApp() {
     ExitInstance();
-    if (theApp == this)
-        theApp = nullptr;
+    if (theApp == this) theApp = nullptr;
 }
 
-bool CPIMApp::InitInstance()
-{
+bool CPIMApp::InitInstance() {
     m_exited = false;
     Profile& profile = Profile::current();
 
     // A running program of the stored frame class comes to the front and this start ends.
-    const QString className =
-        profile.GetProfileString(QStringLiteral("Initialization"), QStringLiteral("ClassName"), QStringLiteral("None"));
-    if (SingleInstance(className).raiseRunning())
-        return false;
+    const QString className = profile.GetProfileString(
+        QStringLiteral("Initialization"), QStringLiteral("ClassName"), QStringLiteral("None"));
+    if (SingleInstance(className).raiseRunning()) return false;
 
     // Without the bundle there are no message texts either: end without a word.
-    const QString programDir =
-        m_options.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.programDir;
-    if (!ResourceBundle::load(programDir))
-        return false;
+    const QString programDir = m_options.programDir.isEmpty()
+                                   ? QCoreApplication::applicationDirPath()
+                                   : m_options.programDir;
+    if (!ResourceBundle::load(programDir)) return false;
     ResourceModule = true;
     PreloadStartBitmaps();
-    SetDriverErrorHandler([](const QString& text, unsigned flags) { MessageService::current().show(0, text, flags); });
+    SetDriverErrorHandler([](const QString& text, unsigned flags) {
+        MessageService::current().show(0, text, flags);
+    });
 
     StartupServices().StartSplash();
 
@@ -82,37 +78,38 @@ bool CPIMApp::InitInstance()
     WindowsFolder = folders.value(1, QStringLiteral("/bin"));
 
     const QString section = QStringLiteral("7.6");
-    InstallFolder = profile.GetProfileString(section, QStringLiteral("Path"), mv::app::DefaultInstallFolder());
+    InstallFolder =
+        profile.GetProfileString(section, QStringLiteral("Path"), mv::app::DefaultInstallFolder());
     UserName = profile.GetProfileString(section, QStringLiteral("Name"), QStringLiteral("My Name"));
-    UserCompany = profile.GetProfileString(section, QStringLiteral("Company"), QStringLiteral("My Company"));
+    UserCompany =
+        profile.GetProfileString(section, QStringLiteral("Company"), QStringLiteral("My Company"));
 
-    if (profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 0) == 1 && !FirstRunSetup())
+    if (profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 0) == 1 &&
+        !FirstRunSetup())
         return false;
 
-    if (!OpenDocument())
-        return false;
+    if (!OpenDocument()) return false;
 
     ResetModuleState();
     return true;
 }
 
-void CPIMApp::PreloadStartBitmaps()
-{
+void CPIMApp::PreloadStartBitmaps() {
     // Decoding them is most of the work before the first frame; the workers do it while the
     // frame is built. The launcher's background first: it takes longest.
     QList<int> ids{CDataCentral::BackgroundBitmap, CMainFrame::FrameIcon};
-    for (const CDataCentral::Button& b : CDataCentral::Buttons)
-        ids.append(b.bitmap);
-    ids += {CMainFrame::ModuleToolbarId, CMainFrame::LauncherToolbarId, CFontBar::IDR, CMainFrame::CategoryToolbarId};
+    for (const CDataCentral::Button& b : CDataCentral::Buttons) ids.append(b.bitmap);
+    ids += {CMainFrame::ModuleToolbarId, CMainFrame::LauncherToolbarId, CFontBar::IDR,
+            CMainFrame::CategoryToolbarId};
     ResourceBundle::preload(ids);
 }
 
-bool CPIMApp::FirstRunSetup()
-{
+bool CPIMApp::FirstRunSetup() {
     MessageBoxId(51491, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
     // The controls are built into the program: there is nothing to register.
     mv::db::DataSourceRegistry registry(m_options.registryPath);
-    if (!registry.AddSource(QString::fromLatin1(DataSourceName), QString::fromLatin1(DataSourceDriver),
+    if (!registry.AddSource(QString::fromLatin1(DataSourceName),
+                            QString::fromLatin1(DataSourceDriver),
                             InstallFolder + QStringLiteral("/qorvel.mdb"))) {
         MessageBoxId(51492, MB_OK | MB_ICONSTOP);
         return false;
@@ -122,15 +119,12 @@ bool CPIMApp::FirstRunSetup()
     return true;
 }
 
-bool CPIMApp::OpenDocument()
-{
+bool CPIMApp::OpenDocument() {
     RegisterBuiltInViews();
     m_doc = std::make_unique<CPIMDoc>();
-    if (!m_doc->OnNewDocument())
-        return false;
+    if (!m_doc->OnNewDocument()) return false;
     m_frame = std::make_unique<CMainFrame>(*this);
-    if (!m_frame->OnCreate())
-        return false;
+    if (!m_frame->OnCreate()) return false;
 
     CMVView* launcher = ModuleView(0)();
     launcher->SetWindowId(FirstPaneId);
@@ -157,17 +151,14 @@ bool CPIMApp::OpenDocument()
     return true;
 }
 
-int CPIMApp::ExitInstance()
-{
-    if (m_exited)
-        return 0;
+int CPIMApp::ExitInstance() {
+    if (m_exited) return 0;
     m_exited = true;
     m_router.stopIdleUpdates();
     m_router.setView(nullptr);
     m_router.setFrame(nullptr);
     m_router.setApp(nullptr);
-    if (CommandRouter::instance() == &m_router)
-        CommandRouter::setInstance(nullptr);
+    if (CommandRouter::instance() == &m_router) CommandRouter::setInstance(nullptr);
     m_instance.reset();
     // The views are the frame's children and go with it.
     m_frame.reset();
@@ -182,50 +173,38 @@ int CPIMApp::ExitInstance()
     return 0;
 }
 
-int CPIMApp::MessageBoxId(unsigned id, unsigned flags)
-{
+int CPIMApp::MessageBoxId(unsigned id, unsigned flags) {
     return MessageService::current().showId(id, flags);
 }
 
-int CPIMApp::ShellOpen(const QString& target)
-{
-    if (Launcher::current().openUrl(target) == Launcher::Result::Started)
-        return 0;
+int CPIMApp::ShellOpen(const QString& target) {
+    if (Launcher::current().openUrl(target) == Launcher::Result::Started) return 0;
     MessageBoxId(51460, MB_OK | MB_ICONSTOP);
     return 1;
 }
 
-int CPIMApp::ShellOpenFile(const QString& path)
-{
-    if (Launcher::current().openFile(path) == Launcher::Result::Started)
-        return 0;
+int CPIMApp::ShellOpenFile(const QString& path) {
+    if (Launcher::current().openFile(path) == Launcher::Result::Started) return 0;
     MessageBoxId(51460, MB_OK | MB_ICONSTOP);
     return 1;
 }
 
-int CPIMApp::SendMailTo(const QString& address)
-{
-    if (Launcher::current().sendMailTo(address) == Launcher::Result::Started)
-        return 0;
+int CPIMApp::SendMailTo(const QString& address) {
+    if (Launcher::current().sendMailTo(address) == Launcher::Result::Started) return 0;
     MessageBoxId(51460, MB_OK | MB_ICONSTOP);
     return 1;
 }
 
-CMVView* CPIMApp::SwitchView(int m, QString title)
-{
+CMVView* CPIMApp::SwitchView(int m, QString title) {
     LoadColors(m);
-    if (!ActiveModuleView || !m_frame || m < 0 || m >= int(ViewTable.size()))
-        return nullptr;
+    if (!ActiveModuleView || !m_frame || m < 0 || m >= int(ViewTable.size())) return nullptr;
     const int o = ActiveModuleView->ModuleId;
-    if (o == m)
-        return ActiveModuleView;
+    if (o == m) return ActiveModuleView;
     CMVView* oldView = ViewTable[o];
     CMVView* newView = ViewTable[m];
     // An empty slot cannot become the pane.
-    if (!oldView || !newView)
-        return nullptr;
-    if (newView == oldView)
-        return newView;
+    if (!oldView || !newView) return nullptr;
+    if (newView == oldView) return newView;
 
     m_frame->SetPaneText(RecordPositionPane, QString());
     const int paneId = oldView->WindowId();

@@ -5,17 +5,14 @@
 
 CPIMDoc* CurrentDocument = nullptr;
 
-CPIMDoc::CPIMDoc()
-{
+CPIMDoc::CPIMDoc() {
     CurrentDocument = this;
     CurrentDatabase = &Database;
     SeedRandomFromClock();
 }
 
-CPIMDoc::~CPIMDoc()
-{
+CPIMDoc::~CPIMDoc() {
     CurrentDocument = nullptr;
-    if (CurrentDatabase == &Database)
-        CurrentDatabase = nullptr;
+    if (CurrentDatabase == &Database) CurrentDatabase = nullptr;
     Database.Close();
 }

@@ -8,7 +8,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-
 #include <cstdlib>
 
 #include "app/CUserLogin.h"
@@ -31,34 +30,29 @@ constexpr unsigned kConfirmDiffers = 51490;
 
 const char* const kTitles[3] = {"Current Settings", "New Settings", "Confirm New Settings"};
 
-void PostLauncher()
-{
-    if (CommandRouter* router = CommandRouter::instance())
-        router->post(CSecurityView::ID_LAUNCHER);
+void PostLauncher() {
+    if (CommandRouter* router = CommandRouter::instance()) router->post(CSecurityView::ID_LAUNCHER);
 }
 
-} // namespace
+}  // namespace
 
-CSecurityView::CSecurityView() : CMVView(IDD)
-{
+CSecurityView::CSecurityView() : CMVView(IDD) {
     on(ID_ADD_NEW, [this] { OnAddNew(); });
     on(ID_UPDATE_LOGIN, [this] { OnUpdateLogin(); });
     on(ID_CANCEL_SETTINGS, [this] { OnCancelSettings(); });
 }
 
-CSecurityView::~CSecurityView()
-{
-    for (mv::db::RecordSet* set : {static_cast<mv::db::RecordSet*>(m_security), static_cast<mv::db::RecordSet*>(m_counters)}) {
-        if (set && set->IsOpen())
-            set->Close();
+CSecurityView::~CSecurityView() {
+    for (mv::db::RecordSet* set : {static_cast<mv::db::RecordSet*>(m_security),
+                                   static_cast<mv::db::RecordSet*>(m_counters)}) {
+        if (set && set->IsOpen()) set->Close();
     }
     delete m_security;
     delete m_counters;
     // The controls are children and go with the view.
 }
 
-void CSecurityView::OpenRecordsets()
-{
+void CSecurityView::OpenRecordsets() {
     m_counters = new CCounterSet(CurrentDatabase);
     m_counters->Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Counters]"));
     m_security = new CSecuritySet(CurrentDatabase);
@@ -66,8 +60,7 @@ void CSecurityView::OpenRecordsets()
     m_security->m_bEmpty = m_security->IsEOF();
 }
 
-void CSecurityView::OnInitialUpdate()
-{
+void CSecurityView::OnInitialUpdate() {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     EditMode = EditNone;
     try {
@@ -80,7 +73,8 @@ void CSecurityView::OnInitialUpdate()
     const int h = (height() - 80) / 20;
 
     for (int k = 0; k < 3; ++k) {
-        QLabel* labels[3] = {new QLabel(QString::fromLatin1(kTitles[k]), this), new QLabel(QStringLiteral("Login"), this),
+        QLabel* labels[3] = {new QLabel(QString::fromLatin1(kTitles[k]), this),
+                             new QLabel(QStringLiteral("Login"), this),
                              new QLabel(QStringLiteral("Password"), this)};
         for (int i = 0; i < 3; ++i) {
             QLabel* l = labels[i];
@@ -97,7 +91,8 @@ void CSecurityView::OnInitialUpdate()
             e->setFrame(true);
             if (i == 1) {
                 e->setEchoMode(QLineEdit::Password);
-                e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+                e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
+                                       Qt::ImhSensitiveData);
             }
             e->show();
             m_edits[size_t(2 * k + i)] = e;
@@ -106,12 +101,14 @@ void CSecurityView::OnInitialUpdate()
     const struct {
         const char* text;
         int command;
-    } buttons[3] = {{"Add New", ID_ADD_NEW}, {"Update", ID_UPDATE_LOGIN}, {"Cancel", ID_CANCEL_SETTINGS}};
+    } buttons[3] = {
+        {"Add New", ID_ADD_NEW}, {"Update", ID_UPDATE_LOGIN}, {"Cancel", ID_CANCEL_SETTINGS}};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(buttons[i].text), this);
         b->setObjectName(QString::number(buttons[i].command));
         const int command = buttons[i].command;
-        connect(b, &QPushButton::clicked, this, [this, command] { runGuarded([this, command] { onCommand(command); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, command] { runGuarded([this, command] { onCommand(command); }); });
         b->show();
         m_buttons[size_t(i)] = b;
     }
@@ -123,8 +120,7 @@ void CSecurityView::OnInitialUpdate()
     QGuiApplication::restoreOverrideCursor();
 }
 
-void CSecurityView::Layout(int W, int h)
-{
+void CSecurityView::Layout(int W, int h) {
     const int g = m_gap;
     const int L = W / 4;
     const int E = W / 2;
@@ -144,26 +140,23 @@ void CSecurityView::Layout(int W, int h)
     }
     y += h + 2 * g;
     m_y = y;
-    for (int i = 0; i < 3; ++i)
-        m_buttons[size_t(i)]->setGeometry(10 + i * (L + g), y, L, h);
+    for (int i = 0; i < 3; ++i) m_buttons[size_t(i)]->setGeometry(10 + i * (L + g), y, L, h);
 }
 
-void CSecurityView::resizeEvent(QResizeEvent* e)
-{
+void CSecurityView::resizeEvent(QResizeEvent* e) {
     CMVView::resizeEvent(e);
     OnSize(e->size().width(), e->size().height());
 }
 
-void CSecurityView::OnSize(int cx, int cy)
-{
+void CSecurityView::OnSize(int cx, int cy) {
     // Nothing to place before the first update has made the controls.
-    if (!m_buttons[0])
-        return;
+    if (!m_buttons[0]) return;
     Q_UNUSED(cy);
     const int W = std::max(cx, 580);
     // Smaller than 580 by 480: the frame's scroll area scrolls the form from its top-left.
     setMinimumSize(580, 480);
-    if (auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+    if (auto* area =
+            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
         area->horizontalScrollBar()->setValue(0);
         area->verticalScrollBar()->setValue(0);
         area->horizontalScrollBar()->setSingleStep(16);
@@ -172,24 +165,18 @@ void CSecurityView::OnSize(int cx, int cy)
     Layout(W, std::abs(LineHeight) + 4);
 }
 
-void CSecurityView::DoDataExchange(bool)
-{
+void CSecurityView::DoDataExchange(bool) {
     // Only ever from the boxes into the pairs.
     for (int k = 0; k < 3; ++k) {
-        if (!m_edits[size_t(2 * k)])
-            return;
+        if (!m_edits[size_t(2 * k)]) return;
         Pairs[size_t(k)].Login = m_edits[size_t(2 * k)]->text();
         Pairs[size_t(k)].Password = m_edits[size_t(2 * k + 1)]->text();
     }
 }
 
-mv::db::RecordSet* CSecurityView::OnGetRecordset()
-{
-    return m_security;
-}
+mv::db::RecordSet* CSecurityView::OnGetRecordset() { return m_security; }
 
-void CSecurityView::ApplyColors()
-{
+void CSecurityView::ApplyColors() {
     for (QLabel* l : m_labels)
         if (l) {
             PaintControl(l);
@@ -202,51 +189,37 @@ void CSecurityView::ApplyColors()
         }
 }
 
-void CSecurityView::ApplyFont(int keep)
-{
+void CSecurityView::ApplyFont(int keep) {
     try {
         CMVView::ApplyFont(keep);
     } catch (const mv::db::DbError& e) {
         MessageService::current().show(0, e.text(), MB_OK | MB_ICONSTOP);
     }
-    if (!HasViewFont())
-        return;
+    if (!HasViewFont()) return;
     for (QLabel* l : m_labels)
-        if (l)
-            l->setFont(ViewFont());
+        if (l) l->setFont(ViewFont());
     for (QLineEdit* e : m_edits)
-        if (e)
-            e->setFont(ViewFont());
+        if (e) e->setFont(ViewFont());
     for (QPushButton* b : m_buttons)
-        if (b)
-            b->setFont(ViewFont());
+        if (b) b->setFont(ViewFont());
 }
 
-void CSecurityView::HideControls()
-{
+void CSecurityView::HideControls() {
     for (QLabel* l : m_labels)
-        if (l)
-            l->hide();
+        if (l) l->hide();
     for (QLineEdit* e : m_edits)
-        if (e)
-            e->hide();
+        if (e) e->hide();
     for (QPushButton* b : m_buttons)
-        if (b)
-            b->hide();
+        if (b) b->hide();
     repaint();
 }
 
-bool CSecurityView::IsEmpty()
-{
-    return m_security ? m_security->m_bEmpty : true;
-}
+bool CSecurityView::IsEmpty() { return m_security ? m_security->m_bEmpty : true; }
 
-bool CSecurityView::CheckCurrentSettings()
-{
+bool CSecurityView::CheckCurrentSettings() {
     DoDataExchange(true);
     const Settings& current = Pairs[0];
-    if (current.Login.isEmpty() || current.Password.isEmpty())
-        return false;
+    if (current.Login.isEmpty() || current.Password.isEmpty()) return false;
     if (current.Login == UserLogin.GetLoginName() &&
         mv::app::VerifyCredential(current.Password, UserLogin.GetLoginPassword()))
         return true;
@@ -255,43 +228,35 @@ bool CSecurityView::CheckCurrentSettings()
     return false;
 }
 
-bool CSecurityView::CheckNewSettings()
-{
+bool CSecurityView::CheckNewSettings() {
     const Settings& fresh = Pairs[1];
     const Settings& confirm = Pairs[2];
-    if (fresh.Login.isEmpty() || fresh.Password.isEmpty() || confirm.Login.isEmpty() || confirm.Password.isEmpty())
+    if (fresh.Login.isEmpty() || fresh.Password.isEmpty() || confirm.Login.isEmpty() ||
+        confirm.Password.isEmpty())
         return false;
-    if (fresh.Login == confirm.Login && fresh.Password == confirm.Password)
-        return true;
+    if (fresh.Login == confirm.Login && fresh.Password == confirm.Password) return true;
     MessageService::current().showId(kConfirmDiffers, MB_OK | MB_ICONSTOP);
     EditMode = EditNone;
     return false;
 }
 
-bool CSecurityView::WriteRow(bool adding)
-{
-    if (!m_security || !m_security->IsOpen())
-        return false;
+bool CSecurityView::WriteRow(bool adding) {
+    if (!m_security || !m_security->IsOpen()) return false;
     CSecuritySet& set = *m_security;
     long id = 0;
     if (adding) {
-        if (!m_counters || !m_counters->IsOpen())
-            return false;
+        if (!m_counters || !m_counters->IsOpen()) return false;
         id = m_counters->GetNextId(CUserLogin::SecurityCounter, true);
         // The counters set has said why.
-        if (id == CCounterSet::kNoId)
-            return false;
+        if (id == CCounterSet::kNoId) return false;
     } else {
         set.MoveFirst();
-        while (!set.IsEOF() && set.m_id != UserLogin.UserId())
-            set.MoveNext();
+        while (!set.IsEOF() && set.m_id != UserLogin.UserId()) set.MoveNext();
         // The row went away outside the program: there is nothing to change.
-        if (set.IsEOF())
-            return false;
+        if (set.IsEOF()) return false;
     }
     const QString credential = mv::app::MakeCredential(Pairs[1].Password);
-    if (credential.isEmpty())
-        return false;
+    if (credential.isEmpty()) return false;
     try {
         if (adding) {
             set.AddNew();
@@ -310,33 +275,25 @@ bool CSecurityView::WriteRow(bool adding)
     return true;
 }
 
-void CSecurityView::OnAddNew()
-{
+void CSecurityView::OnAddNew() {
     EditMode = EditAdding;
     if (!CheckCurrentSettings()) {
         PostLauncher();
         return;
     }
-    if (!CheckNewSettings())
-        return;
-    if (WriteRow(true))
-        MessageService::current().showId(kUserAdded, MB_OK | MB_ICONINFORMATION);
+    if (!CheckNewSettings()) return;
+    if (WriteRow(true)) MessageService::current().showId(kUserAdded, MB_OK | MB_ICONINFORMATION);
 }
 
-void CSecurityView::OnUpdateLogin()
-{
+void CSecurityView::OnUpdateLogin() {
     EditMode = EditBrowsing;
     if (!CheckCurrentSettings()) {
         PostLauncher();
         return;
     }
-    if (!CheckNewSettings())
-        return;
+    if (!CheckNewSettings()) return;
     if (WriteRow(false))
         MessageService::current().showId(kLoginChanged, MB_OK | MB_ICONINFORMATION);
 }
 
-void CSecurityView::OnCancelSettings()
-{
-    PostLauncher();
-}
+void CSecurityView::OnCancelSettings() { PostLauncher(); }

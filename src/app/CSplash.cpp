@@ -5,8 +5,7 @@
 
 #include "platform/gui/ResourceBundle.h"
 
-CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
-{
+CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QString::number(IDD));
     // The splash may outlast a login that ends the program: it must not keep it running, nor
     // be what ends it.
@@ -16,25 +15,21 @@ CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWind
     setGeometry(0, 0, 600, 450);
 }
 
-CSplashDlg* CSplashDlg::ShowFor(int ms)
-{
+CSplashDlg* CSplashDlg::ShowFor(int ms) {
     auto* dlg = new CSplashDlg;
     dlg->show();
     QTimer::singleShot(ms, dlg, &QWidget::close);
     return dlg;
 }
 
-void CSplashDlg::paintEvent(QPaintEvent*)
-{
+void CSplashDlg::paintEvent(QPaintEvent*) {
     // A missing picture leaves the splash plain.
-    if (m_picture.isNull())
-        return;
+    if (m_picture.isNull()) return;
     QPainter p(this);
     p.drawPixmap(rect(), m_picture, QRect(0, 0, 800, 600));
 }
 
-void SplashThreadProc(int ms)
-{
+void SplashThreadProc(int ms) {
     // Windows belong to the user-interface thread: the timer takes the place of the sleep.
     CSplashDlg::ShowFor(ms);
 }

@@ -1,8 +1,8 @@
 #include "app/CUserLogin.h"
 
 #include "app/CLoginDlg.h"
-#include "app/Credentials.h"
 #include "app/CMainFrame.h"
+#include "app/Credentials.h"
 #include "data/CCounterSet.h"
 #include "data/CSecuritySet.h"
 #include "data/Connect.h"
@@ -26,10 +26,10 @@ constexpr unsigned kFailedFourTimes = 51463;
 constexpr unsigned kFirstUserCreated = 51464;
 
 // Access pads and keeps what it is given; the comparison ignores what trails a stored name.
-QString TrimTrailing(const QString& s)
-{
+QString TrimTrailing(const QString& s) {
     qsizetype n = s.size();
-    while (n > 0 && (s[n - 1] == u' ' || s[n - 1] == u'\t' || s[n - 1] == u'\r' || s[n - 1] == u'\n'))
+    while (n > 0 &&
+           (s[n - 1] == u' ' || s[n - 1] == u'\t' || s[n - 1] == u'\r' || s[n - 1] == u'\n'))
         --n;
     return s.left(n);
 }
@@ -37,36 +37,27 @@ QString TrimTrailing(const QString& s)
 // Thrown inside the first-run transaction when no id could be had (already reported).
 struct NoIdGiven {};
 
-void ShowStop(const QString& text)
-{
-    MessageService::current().show(0, text, MB_OK | MB_ICONSTOP);
+void ShowStop(const QString& text) { MessageService::current().show(0, text, MB_OK | MB_ICONSTOP); }
+
+}  // namespace
+
+QString DatabasePassword() {
+    return Profile::current().GetProfileString(QStringLiteral("Settings"),
+                                               QStringLiteral("DatabasePassword"));
 }
 
-} // namespace
-
-QString DatabasePassword()
-{
-    return Profile::current().GetProfileString(QStringLiteral("Settings"), QStringLiteral("DatabasePassword"));
-}
-
-void PostAppExit()
-{
-    if (CommandRouter* router = CommandRouter::instance())
-        router->post(CUserLogin::ID_APP_EXIT);
+void PostAppExit() {
+    if (CommandRouter* router = CommandRouter::instance()) router->post(CUserLogin::ID_APP_EXIT);
 }
 
 CUserLogin::CUserLogin() : TraceOff([](mv::db::Database&) { return 0; }) {}
 
-CUserLogin::~CUserLogin()
-{
-    CloseSets();
-}
+CUserLogin::~CUserLogin() { CloseSets(); }
 
-void CUserLogin::CloseSets()
-{
-    for (mv::db::RecordSet* set : {static_cast<mv::db::RecordSet*>(m_security), static_cast<mv::db::RecordSet*>(m_counters)}) {
-        if (set && set->IsOpen())
-            set->Close();
+void CUserLogin::CloseSets() {
+    for (mv::db::RecordSet* set : {static_cast<mv::db::RecordSet*>(m_security),
+                                   static_cast<mv::db::RecordSet*>(m_counters)}) {
+        if (set && set->IsOpen()) set->Close();
     }
     delete m_security;
     m_security = nullptr;
@@ -74,8 +65,7 @@ void CUserLogin::CloseSets()
     m_counters = nullptr;
 }
 
-void CUserLogin::Reset()
-{
+void CUserLogin::Reset() {
     CloseSets();
     m_userId = 0;
     m_connect.clear();
@@ -84,9 +74,9 @@ void CUserLogin::Reset()
     m_loginPending = true;
 }
 
-void CUserLogin::Open()
-{
-    ConnectString = QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;UID=admin;PWD=%1;").arg(DatabasePassword());
+void CUserLogin::Open() {
+    ConnectString =
+        QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;UID=admin;PWD=%1;").arg(DatabasePassword());
     mv::db::Database* db = CurrentDatabase;
     if (!db) {
         PostAppExit();
@@ -119,24 +109,18 @@ void CUserLogin::Open()
     Dialogs::current().exec(dlg);
 }
 
-bool CUserLogin::Check(const QString& name, const QString& password)
-{
-    if (!m_security || !m_security->IsOpen())
-        return false;
+bool CUserLogin::Check(const QString& name, const QString& password) {
+    if (!m_security || !m_security->IsOpen()) return false;
     CSecuritySet& set = *m_security;
     set.MoveFirst();
-    while (!set.IsEOF() && set.m_id != 0)
-        set.MoveNext();
-    if (set.IsEOF())
-        return false;
-    if (set.m_name.left(3) == QLatin1String("NEW"))
-        return CreateFirstUser(name, password);
+    while (!set.IsEOF() && set.m_id != 0) set.MoveNext();
+    if (set.IsEOF()) return false;
+    if (set.m_name.left(3) == QLatin1String("NEW")) return CreateFirstUser(name, password);
 
     for (set.MoveNext(); !set.IsEOF(); set.MoveNext()) {
         const QString stored = TrimTrailing(set.m_name);
         // The hash is only worth its cost for the right name.
-        if (stored != name || !mv::app::VerifyCredential(password, set.m_password))
-            continue;
+        if (stored != name || !mv::app::VerifyCredential(password, set.m_password)) continue;
         SetConnect();
         m_userId = set.m_id;
         m_loginName = stored;
@@ -147,8 +131,7 @@ bool CUserLogin::Check(const QString& name, const QString& password)
     return false;
 }
 
-bool CUserLogin::CreateFirstUser(const QString& name, const QString& password)
-{
+bool CUserLogin::CreateFirstUser(const QString& name, const QString& password) {
     const QString credential = mv::app::MakeCredential(password);
     if (credential.isEmpty()) {
         ShowStop(QStringLiteral("The password could not be secured."));
@@ -165,8 +148,7 @@ bool CUserLogin::CreateFirstUser(const QString& name, const QString& password)
         // run would leave a database that nobody can log in to.
         db->Transaction([&] {
             id = m_counters->GetNextId(SecurityCounter, true);
-            if (id == CCounterSet::kNoId)
-                throw NoIdGiven{};
+            if (id == CCounterSet::kNoId) throw NoIdGiven{};
             set.Edit();
             set.m_name = QString::fromLatin1(FirstRunMarker);
             set.m_password = QString::fromLatin1(FirstRunMarker);
@@ -183,15 +165,13 @@ bool CUserLogin::CreateFirstUser(const QString& name, const QString& password)
     } catch (const NoIdGiven&) {
         // GetNextId has said why.
     }
-    if (m_counters->IsOpen())
-        m_counters->Close();
+    if (m_counters->IsOpen()) m_counters->Close();
     delete m_counters;
     m_counters = nullptr;
 
     // After a rollback the set's members and keyset no longer match the table.
     set.Requery();
-    if (!created)
-        return false;
+    if (!created) return false;
 
     SetConnect();
     m_userId = id;
@@ -202,15 +182,13 @@ bool CUserLogin::CreateFirstUser(const QString& name, const QString& password)
     return true;
 }
 
-void CUserLogin::SetConnect()
-{
+void CUserLogin::SetConnect() {
     m_loginPending = false;
-    m_connect = QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;MaxBufferSize=2048;PWD=%1;UID=admin;").arg(DatabasePassword());
+    m_connect = QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;MaxBufferSize=2048;PWD=%1;UID=admin;")
+                    .arg(DatabasePassword());
     UserConnectString = m_connect;
 }
 
-void CUserLogin::ReportFailure(bool show)
-{
-    if (show)
-        MessageService::current().showId(kFailedFourTimes, MB_OK | MB_ICONSTOP);
+void CUserLogin::ReportFailure(bool show) {
+    if (show) MessageService::current().showId(kFailedFourTimes, MB_OK | MB_ICONSTOP);
 }

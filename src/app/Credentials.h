@@ -20,4 +20,4 @@ QString MakeCredential(const QString& password);
 // Anything else (empty, the first-run marker, a plain text, a cut string) never verifies.
 bool VerifyCredential(const QString& password, const QString& credential);
 
-} // namespace mv::app
+}  // namespace mv::app

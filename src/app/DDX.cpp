@@ -2,20 +2,17 @@
 
 #include <QLineEdit>
 #include <QWidget>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 
-QLineEdit* CDataExchange::PrepareEditCtrl(int nIDC)
-{
+QLineEdit* CDataExchange::PrepareEditCtrl(int nIDC) {
     m_pPrepared = m_pDlgWnd ? m_pDlgWnd->findChild<QLineEdit*>(QString::number(nIDC)) : nullptr;
     return m_pPrepared;
 }
 
-long ParseLongText(const QString& text)
-{
+long ParseLongText(const QString& text) {
     // The edit box is read into a buffer of 31 characters.
     const QByteArray bytes = text.left(30).toUtf8();
     errno = 0;
@@ -28,8 +25,7 @@ long ParseLongText(const QString& text)
     return static_cast<long>(v);
 }
 
-void DDX_Long(CDataExchange* pDX, int nIDC, long& value)
-{
+void DDX_Long(CDataExchange* pDX, int nIDC, long& value) {
     QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate)
         value = ParseLongText(edit ? edit->text() : QString());

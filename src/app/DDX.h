@@ -7,7 +7,8 @@ class QWidget;
 
 // One data exchange between a form and its members, in either direction.
 struct CDataExchange {
-    CDataExchange(QWidget* form, bool saveAndValidate) : m_pDlgWnd(form), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(QWidget* form, bool saveAndValidate)
+        : m_pDlgWnd(form), m_bSaveAndValidate(saveAndValidate) {}
 
     // The edit control whose objectName is the id; the one a failed validation would focus.
     QLineEdit* PrepareEditCtrl(int nIDC);

@@ -28,26 +28,21 @@ inline constexpr std::array<ModuleInfo, 8> kModules{{
 inline constexpr int kViewTableSize = 14;
 
 // The module a command opens, -1 for other commands.
-constexpr int ModuleOfCommand(int command)
-{
+constexpr int ModuleOfCommand(int command) {
     for (const ModuleInfo& m : kModules)
-        if (m.command == command)
-            return m.module;
+        if (m.command == command) return m.module;
     return -1;
 }
 
-constexpr int CommandOfModule(int module)
-{
+constexpr int CommandOfModule(int module) {
     for (const ModuleInfo& m : kModules)
-        if (m.module == module)
-            return m.command;
+        if (m.module == module) return m.command;
     return 0;
 }
 
 // The modules with records, bar records and a category manager.
-constexpr bool IsRecordModule(int module)
-{
+constexpr bool IsRecordModule(int module) {
     return module == 1 || module == 2 || module == 3 || module == 6 || module == 7 || module == 8;
 }
 
-} // namespace mv::app
+}  // namespace mv::app

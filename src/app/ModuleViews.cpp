@@ -8,38 +8,28 @@
 
 namespace {
 
-QHash<int, ModuleViewFactory>& Factories()
-{
+QHash<int, ModuleViewFactory>& Factories() {
     static QHash<int, ModuleViewFactory> f;
     return f;
 }
 
-} // namespace
+}  // namespace
 
-void RegisterModuleView(int module, ModuleViewFactory factory)
-{
+void RegisterModuleView(int module, ModuleViewFactory factory) {
     if (factory)
         Factories().insert(module, std::move(factory));
     else
         Factories().remove(module);
 }
 
-ModuleViewFactory ModuleView(int module)
-{
-    return Factories().value(module);
-}
+ModuleViewFactory ModuleView(int module) { return Factories().value(module); }
 
-bool HasModuleView(int module)
-{
-    return Factories().contains(module);
-}
+bool HasModuleView(int module) { return Factories().contains(module); }
 
-void RegisterBuiltInViews()
-{
+void RegisterBuiltInViews() {
     // What is registered already (a test's views) stays.
     auto add = [](int module, ModuleViewFactory f) {
-        if (!HasModuleView(module))
-            RegisterModuleView(module, std::move(f));
+        if (!HasModuleView(module)) RegisterModuleView(module, std::move(f));
     };
     add(0, [] { return new CDataCentral; });
     add(2, [] { return new CNotepadView; });

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-
 #include <chrono>
 
 #include "app/CDataCentral.h"
@@ -21,19 +20,16 @@ using namespace mv::gui;
 
 namespace mv::app {
 
-int SystemRandom::Bounded(int max)
-{
+int SystemRandom::Bounded(int max) {
     return int(QRandomGenerator::global()->bounded(quint32(max) + 1));
 }
 
-bool InterruptibleSleeper::SleepFor(int ms)
-{
+bool InterruptibleSleeper::SleepFor(int ms) {
     std::unique_lock lock(m_mutex);
     return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
 }
 
-void InterruptibleSleeper::WakeAll()
-{
+void InterruptibleSleeper::WakeAll() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -41,16 +37,15 @@ void InterruptibleSleeper::WakeAll()
     m_wake.notify_all();
 }
 
-} // namespace mv::app
+}  // namespace mv::app
 
 namespace {
 constexpr unsigned kTableEmpty = 51466;
 constexpr unsigned kApptsDue = 59653;
 constexpr unsigned kTodosDue = 59654;
-} // namespace
+}  // namespace
 
-int EmptyHintThreadProc(EmptyHintRecord hint)
-{
+int EmptyHintThreadProc(EmptyHintRecord hint) {
     // The box is queued to the user-interface thread and shown modeless, so nothing waits
     // for it and no thread of its own is needed.
     if (hint.show)
@@ -58,43 +53,27 @@ int EmptyHintThreadProc(EmptyHintRecord hint)
     return 0;
 }
 
-ReminderThreads::ReminderThreads(Seams seams) : m_seams(std::move(seams))
-{
-    if (!m_seams.clock)
-        m_seams.clock = std::make_shared<mv::app::SystemClock>();
-    if (!m_seams.random)
-        m_seams.random = std::make_shared<mv::app::SystemRandom>();
-    if (!m_seams.sleeper)
-        m_seams.sleeper = std::make_shared<mv::app::InterruptibleSleeper>();
+ReminderThreads::ReminderThreads(Seams seams) : m_seams(std::move(seams)) {
+    if (!m_seams.clock) m_seams.clock = std::make_shared<mv::app::SystemClock>();
+    if (!m_seams.random) m_seams.random = std::make_shared<mv::app::SystemRandom>();
+    if (!m_seams.sleeper) m_seams.sleeper = std::make_shared<mv::app::InterruptibleSleeper>();
 }
 
-ReminderThreads::~ReminderThreads()
-{
-    Stop();
-}
+ReminderThreads::~ReminderThreads() { Stop(); }
 
-void ReminderThreads::Start(int (ReminderThreads::*proc)(mv::db::Database*))
-{
+void ReminderThreads::Start(int (ReminderThreads::*proc)(mv::db::Database*)) {
     std::lock_guard lock(m_mutex);
-    if (m_stopping)
-        return;
+    if (m_stopping) return;
     // Read here, on the user-interface thread that owns it; the document outlives the thread.
     mv::db::Database* db = CurrentDatabase;
     m_threads.emplace_back([this, proc, db] { (this->*proc)(db); });
 }
 
-void ReminderThreads::StartTodoReminder()
-{
-    Start(&ReminderThreads::TodoReminderThreadProc);
-}
+void ReminderThreads::StartTodoReminder() { Start(&ReminderThreads::TodoReminderThreadProc); }
 
-void ReminderThreads::StartApptReminder()
-{
-    Start(&ReminderThreads::ApptReminderThreadProc);
-}
+void ReminderThreads::StartApptReminder() { Start(&ReminderThreads::ApptReminderThreadProc); }
 
-void ReminderThreads::Stop()
-{
+void ReminderThreads::Stop() {
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(m_mutex);
@@ -103,33 +82,28 @@ void ReminderThreads::Stop()
     }
     m_seams.sleeper->WakeAll();
     for (std::thread& t : threads)
-        if (t.joinable())
-            t.join();
+        if (t.joinable()) t.join();
 }
 
-void ReminderThreads::Join()
-{
+void ReminderThreads::Join() {
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(m_mutex);
         threads.swap(m_threads);
     }
     for (std::thread& t : threads)
-        if (t.joinable())
-            t.join();
+        if (t.joinable()) t.join();
 }
 
 template <class Set>
-int ReminderThreads::Remind(mv::db::Database* db, int baseMs, const QString& select, unsigned message)
-{
+int ReminderThreads::Remind(mv::db::Database* db, int baseMs, const QString& select,
+                            unsigned message) {
     // The day the thread started, even when the delay runs past midnight.
     const QDate today = m_seams.clock->Today();
     const int delay = baseMs + m_seams.random->Bounded(baseMs);
-    if (!m_seams.sleeper->SleepFor(delay) || m_stopping)
-        return 0;
+    if (!m_seams.sleeper->SleepFor(delay) || m_stopping) return 0;
     // No login opened the connection: the program is ending, and there is nothing to remind of.
-    if (!db || !db->IsOpen())
-        return 0;
+    if (!db || !db->IsOpen()) return 0;
     Set set(db);
     set.m_strFilter = QStringLiteral("[date] > #%1/%2/%3# OR [date] = #%1/%2/%3#")
                           .arg(today.month())
@@ -148,58 +122,32 @@ int ReminderThreads::Remind(mv::db::Database* db, int baseMs, const QString& sel
     return 0;
 }
 
-int ReminderThreads::TodoReminderThreadProc(mv::db::Database* db)
-{
+int ReminderThreads::TodoReminderThreadProc(mv::db::Database* db) {
     return Remind<CToDoSet>(db, 5000, QStringLiteral("SELECT * FROM [Todo]"), kTodosDue);
 }
 
-int ReminderThreads::ApptReminderThreadProc(mv::db::Database* db)
-{
+int ReminderThreads::ApptReminderThreadProc(mv::db::Database* db) {
     return Remind<CApptSet>(db, 10000, QStringLiteral("SELECT * FROM [Appt]"), kApptsDue);
 }
 
 ShellStartupServices::ShellStartupServices(ReminderThreads::Seams seams)
-    : m_reminders(std::make_unique<ReminderThreads>(std::move(seams)))
-{
-}
+    : m_reminders(std::make_unique<ReminderThreads>(std::move(seams))) {}
 
-ShellStartupServices::~ShellStartupServices()
-{
-    Shutdown();
-}
+ShellStartupServices::~ShellStartupServices() { Shutdown(); }
 
-void ShellStartupServices::StartSplash()
-{
-    SplashThreadProc(SplashMs);
-}
+void ShellStartupServices::StartSplash() { SplashThreadProc(SplashMs); }
 
-bool ShellStartupServices::LoginPending() const
-{
-    return UserLogin.LoginPending();
-}
+bool ShellStartupServices::LoginPending() const { return UserLogin.LoginPending(); }
 
-void ShellStartupServices::OpenLogin()
-{
-    UserLogin.Open();
-}
+void ShellStartupServices::OpenLogin() { UserLogin.Open(); }
 
-void ShellStartupServices::StartTodoReminder()
-{
-    m_reminders->StartTodoReminder();
-}
+void ShellStartupServices::StartTodoReminder() { m_reminders->StartTodoReminder(); }
 
-void ShellStartupServices::StartApptReminder()
-{
-    m_reminders->StartApptReminder();
-}
+void ShellStartupServices::StartApptReminder() { m_reminders->StartApptReminder(); }
 
-void ShellStartupServices::Shutdown()
-{
-    m_reminders->Stop();
-}
+void ShellStartupServices::Shutdown() { m_reminders->Stop(); }
 
-ShellStartupServices& InstallShellStartup()
-{
+ShellStartupServices& InstallShellStartup() {
     static ShellStartupServices services;
     RegisterModuleView(0, [] { return new CDataCentral; });
     RegisterModuleView(5, [] { return new CSecurityView; });

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -63,7 +62,7 @@ private:
     bool m_stopping = false;
 };
 
-} // namespace mv::app
+}  // namespace mv::app
 
 // Shows string 51466 when the hint's flag is set. It gets a copy of the view's record: the
 // view may be gone while the box is open. The box is modeless and never waits.

@@ -44,7 +44,8 @@ void openCategorySet(mv::db::RecordSet& set, bool& emptyFlag) {
         emptyFlag = isEmptySet(set);
     } catch (const mv::db::DbError& e) {
         emptyFlag = true;
-        mv::gui::MessageService::current().showText(e.text(), mv::gui::MB_OK | mv::gui::MB_ICONSTOP);
+        mv::gui::MessageService::current().showText(e.text(),
+                                                    mv::gui::MB_OK | mv::gui::MB_ICONSTOP);
     }
 }
 
@@ -52,7 +53,9 @@ void openCategorySet(mv::db::RecordSet& set, bool& emptyFlag) {
 class ManagerContext : public ICategoryContext {
 public:
     int ActiveModuleId() const override { return ActiveCategoryModule(); }
-    bool HasManager(int module) const override { return CategoryManagerForModule(module) != nullptr; }
+    bool HasManager(int module) const override {
+        return CategoryManagerForModule(module) != nullptr;
+    }
     long CurrentPrimaryID(int module) const override {
         const CCategoryManager* m = CategoryManagerForModule(module);
         return m ? m->CurrentPrimaryID : 0;
@@ -79,7 +82,9 @@ void SetCategoryBar(ICategoryBar* bar) { g_bar = bar; }
 
 int ActiveCategoryModule() { return ActiveModuleView ? ActiveModuleView->ModuleId : 0; }
 
-CCategoryManager* ActiveCategoryManager() { return CategoryManagerForModule(ActiveCategoryModule()); }
+CCategoryManager* ActiveCategoryManager() {
+    return CategoryManagerForModule(ActiveCategoryModule());
+}
 
 // ---------------------------------------------------------------- CCategoryManager
 
@@ -88,10 +93,9 @@ CCategoryManager::CCategoryManager() = default;
 CCategoryManager::~CCategoryManager() {
     FreeLists();
     // Closed in this order; a connection that went first has closed them already.
-    for (mv::db::RecordSet* set :
-         std::initializer_list<mv::db::RecordSet*>{m_secondarySet.get(), m_primarySet.get(),
-                                                   m_tempSecondaryRelation.get(),
-                                                   m_tempPrimaryRelation.get(), m_counterSet.get()})
+    for (mv::db::RecordSet* set : std::initializer_list<mv::db::RecordSet*>{
+             m_secondarySet.get(), m_primarySet.get(), m_tempSecondaryRelation.get(),
+             m_tempPrimaryRelation.get(), m_counterSet.get()})
         if (set && set->IsOpen()) set->Close();
 }
 
@@ -137,7 +141,8 @@ void CCategoryManager::LoadSecondaryList() {
             m_loadIndex = 1;
             runPrimary = set->m_primaryID;
         }
-        m_secondaryList.push_back({m_loadIndex, set->m_primaryID, set->m_secondaryID, set->m_vName});
+        m_secondaryList.push_back(
+            {m_loadIndex, set->m_primaryID, set->m_secondaryID, set->m_vName});
         set->MoveNext();
         ++m_loadIndex;
     }
@@ -227,7 +232,8 @@ void CCategoryManager::SelectSecondaryById(long id) {
         CurrentSecondaryID = 0;
         return;
     }
-    const CategoryNode* n = secondaryOfCurrent([id](const CategoryNode& c) { return c.secondaryID == id; });
+    const CategoryNode* n =
+        secondaryOfCurrent([id](const CategoryNode& c) { return c.secondaryID == id; });
     if (!n) return;
     selectIn(secondaryCombo(m_bar), n->index);
     CurrentSecondaryIndex = n->index;
@@ -260,7 +266,8 @@ void CCategoryManager::SelectSecondaryByIndex(long position) {
 }
 
 void CCategoryManager::SelectPrimaryByIndex(long position) {
-    const CategoryNode* n = primaryWhere([position](const CategoryNode& c) { return c.index == position; });
+    const CategoryNode* n =
+        primaryWhere([position](const CategoryNode& c) { return c.index == position; });
     if (!n) return;
     CurrentPrimaryIndex = n->index;
     CurrentPrimaryName = n->name;
@@ -284,7 +291,8 @@ void CCategoryManager::FillPrimaryListBox(QListWidget* listBox) const {
 
 void CCategoryManager::requery(mv::db::RecordSet& set, bool& emptyFlag) {
     if (!set.CanRestart() || !set.Requery()) {
-        mv::gui::MessageService::current().showId(kRequeryFailed, mv::gui::MB_OK | mv::gui::MB_ICONSTOP);
+        mv::gui::MessageService::current().showId(kRequeryFailed,
+                                                  mv::gui::MB_OK | mv::gui::MB_ICONSTOP);
         return;
     }
     emptyFlag = isEmptySet(set);
@@ -306,18 +314,20 @@ long CCategoryManager::SecondaryIdAt(long position) const {
 }
 
 long CCategoryManager::SecondaryIdByName(const QString& name) const {
-    const CategoryNode* n = secondaryOfCurrent([&name](const CategoryNode& c) { return c.name == name; });
+    const CategoryNode* n =
+        secondaryOfCurrent([&name](const CategoryNode& c) { return c.name == name; });
     return n ? n->secondaryID : 0;
 }
 
 QString CCategoryManager::SecondaryName(long secondaryId) const {
-    const CategoryNode* n =
-        secondaryOfCurrent([secondaryId](const CategoryNode& c) { return c.secondaryID == secondaryId; });
+    const CategoryNode* n = secondaryOfCurrent(
+        [secondaryId](const CategoryNode& c) { return c.secondaryID == secondaryId; });
     return n ? n->name : QString();
 }
 
 long CCategoryManager::PrimaryIdAt(long position) const {
-    const CategoryNode* n = primaryWhere([position](const CategoryNode& c) { return c.index == position; });
+    const CategoryNode* n =
+        primaryWhere([position](const CategoryNode& c) { return c.index == position; });
     return n ? n->primaryID : 0;
 }
 
@@ -327,11 +337,13 @@ long CCategoryManager::PrimaryIdByName(const QString& name) const {
 }
 
 long CCategoryManager::PrimaryIndexOf(long primaryId) const {
-    const CategoryNode* n = primaryWhere([primaryId](const CategoryNode& c) { return c.primaryID == primaryId; });
+    const CategoryNode* n =
+        primaryWhere([primaryId](const CategoryNode& c) { return c.primaryID == primaryId; });
     return n ? n->index : -1;
 }
 
 QString CCategoryManager::PrimaryName(long primaryId) const {
-    const CategoryNode* n = primaryWhere([primaryId](const CategoryNode& c) { return c.primaryID == primaryId; });
+    const CategoryNode* n =
+        primaryWhere([primaryId](const CategoryNode& c) { return c.primaryID == primaryId; });
     return n ? n->name : QString();
 }

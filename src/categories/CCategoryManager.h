@@ -91,7 +91,8 @@ private:
     void fillSecondaryCombo();
     void fillPrimaryCombo();
     void requery(mv::db::RecordSet& set, bool& emptyFlag);
-    const CategoryNode* secondaryOfCurrent(const std::function<bool(const CategoryNode&)>& match) const;
+    const CategoryNode* secondaryOfCurrent(
+        const std::function<bool(const CategoryNode&)>& match) const;
     const CategoryNode* primaryWhere(const std::function<bool(const CategoryNode&)>& match) const;
 
     std::unique_ptr<CVerbSet> m_secondarySet;

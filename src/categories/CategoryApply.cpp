@@ -34,17 +34,32 @@ bool ApplyCategoryListChange(int activeModule, const BroadcastFn& broadcast) {
     return true;
 }
 
-bool ApplyCategoryListChange() { return ApplyCategoryListChange(ActiveCategoryModule(), toActiveView); }
+bool ApplyCategoryListChange() {
+    return ApplyCategoryListChange(ActiveCategoryModule(), toActiveView);
+}
 
 void ClearCurrentRecordId(int moduleId) {
     switch (moduleId) {
-    case 1: CurrentEntryID = 0; break;
-    case 2: CurrentNotepadID = 0; break;
-    case 3: CurrentApptID = 0; break;
-    case 6: CurrentCallID = 0; break;
-    case 7: CurrentDiaryID = 0; break;
-    case 8: CurrentToDoID = 0; break;
-    default: break;
+        case 1:
+            CurrentEntryID = 0;
+            break;
+        case 2:
+            CurrentNotepadID = 0;
+            break;
+        case 3:
+            CurrentApptID = 0;
+            break;
+        case 6:
+            CurrentCallID = 0;
+            break;
+        case 7:
+            CurrentDiaryID = 0;
+            break;
+        case 8:
+            CurrentToDoID = 0;
+            break;
+        default:
+            break;
     }
 }
 

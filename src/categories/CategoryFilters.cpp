@@ -19,21 +19,19 @@ QString viewSecondary(long p, long s, long m) {
 }
 
 QString reportPrimary(const QString& alias, long p, long m) {
-    return alias +
-           QString::asprintf(
-               ".`cID` IN (SELECT Primary_Relation.`ownerID` FROM `Primary_Relation` "
-               "Primary_Relation WHERE Primary_Relation.`primaryID` = %ld AND "
-               "Primary_Relation.`dialogID` = %ld)",
-               p, m);
+    return alias + QString::asprintf(
+                       ".`cID` IN (SELECT Primary_Relation.`ownerID` FROM `Primary_Relation` "
+                       "Primary_Relation WHERE Primary_Relation.`primaryID` = %ld AND "
+                       "Primary_Relation.`dialogID` = %ld)",
+                       p, m);
 }
 
 QString reportSecondary(const QString& alias, long s, long m) {
-    return alias +
-           QString::asprintf(
-               ".`cID` IN (SELECT Secondary_Relation.`ownerID` FROM `Secondary_Relation` "
-               "Secondary_Relation WHERE Secondary_Relation.`secondaryID` = %ld AND "
-               "Secondary_Relation.`dialogID` = %ld)",
-               s, m);
+    return alias + QString::asprintf(
+                       ".`cID` IN (SELECT Secondary_Relation.`ownerID` FROM `Secondary_Relation` "
+                       "Secondary_Relation WHERE Secondary_Relation.`secondaryID` = %ld AND "
+                       "Secondary_Relation.`dialogID` = %ld)",
+                       s, m);
 }
 
 }  // namespace
@@ -58,15 +56,15 @@ QString ReportCategoryCondition(const QString& alias, long p, long s, long m) {
     return reportSecondary(alias, s, m) + QStringLiteral(" AND ") + reportPrimary(alias, p, m);
 }
 
-QString AttachCategoryCondition(const QString& query, const QString& joiner, const QString& condition) {
+QString AttachCategoryCondition(const QString& query, const QString& joiner,
+                                const QString& condition) {
     if (condition.isEmpty()) return query;
     return query + u' ' + joiner + u' ' + condition;
 }
 
 QString ViewCategoryFilterFor(int moduleId) {
     const CCategoryManager* m = CategoryManagerForModule(moduleId);
-    return m ? ViewCategoryFilter(m->CurrentPrimaryID, m->CurrentSecondaryID, moduleId)
-             : QString();
+    return m ? ViewCategoryFilter(m->CurrentPrimaryID, m->CurrentSecondaryID, moduleId) : QString();
 }
 
 QString CommunicationsCategoryFilterFor(long ownerId) {

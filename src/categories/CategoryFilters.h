@@ -21,7 +21,8 @@ QString ReportCategoryCondition(const QString& alias, long p, long s, long m);
 
 // query, then " <joiner> " and the condition when there is one: "WHERE" after the address
 // book's base statement, "AND" after an appointment report's date condition.
-QString AttachCategoryCondition(const QString& query, const QString& joiner, const QString& condition);
+QString AttachCategoryCondition(const QString& query, const QString& joiner,
+                                const QString& condition);
 
 // The filters from a module's manager (no manager: as with p and s 0).
 QString ViewCategoryFilterFor(int moduleId);

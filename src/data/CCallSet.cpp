@@ -24,6 +24,7 @@ int CCallSet::DeleteByOwner(long ownerId) {
 
 int CCallSet::DeleteCurrent() {
     return mv::data::RunTableStatement(
-        m_pDatabase, QString::asprintf("DELETE * FROM Calls WHERE ([cID] = %ld AND [ownerID] = %ld)",
-                                       CurrentCallID, CurrentEntryID));
+        m_pDatabase,
+        QString::asprintf("DELETE * FROM Calls WHERE ([cID] = %ld AND [ownerID] = %ld)",
+                          CurrentCallID, CurrentEntryID));
 }

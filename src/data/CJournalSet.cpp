@@ -5,7 +5,8 @@
 #include "data/Schema.h"
 #include "data/TableStatement.h"
 
-CJournalSet::CJournalSet(mv::db::Database* db) : RecordSet(db), m_date(QDateTime::currentDateTime()) {
+CJournalSet::CJournalSet(mv::db::Database* db)
+    : RecordSet(db), m_date(QDateTime::currentDateTime()) {
     BindLong("cID", &m_cID);
     BindDateTime("date", &m_date);
     BindText("title", &m_title, mv::data::kTextWidth);

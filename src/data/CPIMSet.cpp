@@ -50,8 +50,8 @@ CPIMSet::CPIMSet(mv::db::Database* db) : RecordSet(db) {
 QString CPIMSet::GetDefaultConnect() const { return ConnectString; }
 
 int CPIMSet::DeleteEntry(long id) {
-    return mv::data::RunTableStatement(
-        m_pDatabase, QString::asprintf("DELETE * FROM AB WHERE [cID] = %ld", id));
+    return mv::data::RunTableStatement(m_pDatabase,
+                                       QString::asprintf("DELETE * FROM AB WHERE [cID] = %ld", id));
 }
 
 int CPIMSet::ReplaceState(long newId, long oldId) {
@@ -62,6 +62,6 @@ int CPIMSet::ReplaceState(long newId, long oldId) {
 
 int CPIMSet::ReplaceCountry(long newId, long oldId) {
     return mv::data::RunTableStatement(
-        m_pDatabase, QString::asprintf("UPDATE AB SET [countryID] = %ld WHERE [countryID] = %ld",
-                                       newId, oldId));
+        m_pDatabase,
+        QString::asprintf("UPDATE AB SET [countryID] = %ld WHERE [countryID] = %ld", newId, oldId));
 }

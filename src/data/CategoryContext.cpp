@@ -6,6 +6,8 @@ namespace {
 std::atomic<ICategoryContext*> g_context{nullptr};
 }
 
-ICategoryContext* SetCategoryContext(ICategoryContext* context) { return g_context.exchange(context); }
+ICategoryContext* SetCategoryContext(ICategoryContext* context) {
+    return g_context.exchange(context);
+}
 
 ICategoryContext* CategoryContext() { return g_context.load(); }

@@ -116,16 +116,16 @@ QString CNounFarmSet::GetDefaultConnect() const { return ConnectString; }
 int CNounFarmSet::LinkNewRecord(long ownerId) {
     const Active a = active();
     if (!a.hasManager || a.primary == 0) return 1;
-    return insertAndRequery(*this,
-                            QString::asprintf("INSERT INTO Primary_Relation VALUES (%ld, %ld, %ld)",
-                                              ownerId, a.primary, long(a.module)));
+    return insertAndRequery(
+        *this, QString::asprintf("INSERT INTO Primary_Relation VALUES (%ld, %ld, %ld)", ownerId,
+                                 a.primary, long(a.module)));
 }
 
 int CNounFarmSet::Link(long ownerId, long primaryId, long dialogId) {
     if (primaryId == 0) return 1;
-    return insertAndRequery(*this,
-                            QString::asprintf("INSERT INTO Primary_Relation VALUES (%ld, %ld, %ld)",
-                                              ownerId, primaryId, dialogId));
+    return insertAndRequery(
+        *this, QString::asprintf("INSERT INTO Primary_Relation VALUES (%ld, %ld, %ld)", ownerId,
+                                 primaryId, dialogId));
 }
 
 int CNounFarmSet::DeleteForRecord(long ownerId) {

@@ -8,18 +8,49 @@ namespace {
 
 ColumnDef L(const char* n) { return {QString::fromLatin1(n), ColType::Long, 0}; }
 ColumnDef D(const char* n) { return {QString::fromLatin1(n), ColType::DateTime, 0}; }
-ColumnDef T(const char* n, int w = kTextWidth) { return {QString::fromLatin1(n), ColType::Text, w}; }
+ColumnDef T(const char* n, int w = kTextWidth) {
+    return {QString::fromLatin1(n), ColType::Text, w};
+}
 ColumnDef M(const char* n, int w) { return {QString::fromLatin1(n), ColType::LongText, w}; }
 
 std::vector<TableDef> build() {
     std::vector<TableDef> t;
     t.push_back({QStringLiteral("AB"),
-                 {L("cID"), T("NameF"), T("NameM"), T("NameL"), T("Adr1"), T("Adr2"), T("Adr3"),
-                  T("City"), L("stateID"), T("Zip"), L("countryID"), T("Company"), T("Title"),
-                  T("PWExt"), T("EMAIL"), T("Login"), T("Password"), T("URL"),
-                  M("Notes", kNotesWidth), T("FTP"), T("HAC"), T("PH"), T("WAC"), T("PW"),
-                  T("MAC"), T("PM"), T("PAC"), T("PP"), T("OAC"), T("PO"), T("FH"), T("FW"),
-                  T("FO"), T("AcctNbr"), T("IdNumber")}});
+                 {L("cID"),
+                  T("NameF"),
+                  T("NameM"),
+                  T("NameL"),
+                  T("Adr1"),
+                  T("Adr2"),
+                  T("Adr3"),
+                  T("City"),
+                  L("stateID"),
+                  T("Zip"),
+                  L("countryID"),
+                  T("Company"),
+                  T("Title"),
+                  T("PWExt"),
+                  T("EMAIL"),
+                  T("Login"),
+                  T("Password"),
+                  T("URL"),
+                  M("Notes", kNotesWidth),
+                  T("FTP"),
+                  T("HAC"),
+                  T("PH"),
+                  T("WAC"),
+                  T("PW"),
+                  T("MAC"),
+                  T("PM"),
+                  T("PAC"),
+                  T("PP"),
+                  T("OAC"),
+                  T("PO"),
+                  T("FH"),
+                  T("FW"),
+                  T("FO"),
+                  T("AcctNbr"),
+                  T("IdNumber")}});
     TableDef appt{QStringLiteral("Appt"), {L("cID"), D("date")}};
     for (int k = 0; k < kApptSlots; ++k)
         appt.columns.push_back({ApptSlotColumn(k), ColType::Text, kTextWidth});
@@ -39,25 +70,25 @@ std::vector<TableDef> build() {
     t.push_back({QStringLiteral("States"), {L("stateID"), T("sName"), T("sCode")}});
     t.push_back({QStringLiteral("Security"), {L("id"), T("name"), T("password")}});
     TableDef colors{QStringLiteral("Colors"), {}};
-    for (const char* c :
-         {"cID", "DlgBgID", "DlgBgR", "DlgBgG", "DlgBgB", "DlgTxtR", "DlgTxtG", "DlgTxtB",
-          "EditBgR", "EditBgG", "EditBgB", "EditTxtR", "EditTxtG", "EditTxtB", "StaticBgR",
-          "StaticBgG", "StaticBgB", "StaticTxtR", "StaticTxtG", "StaticTxtB", "CalBack",
-          "CalDayFont", "CalGridFont", "CalGridLine", "CalTitleFont"})
+    for (const char* c : {"cID",       "DlgBgID",    "DlgBgR",      "DlgBgG",      "DlgBgB",
+                          "DlgTxtR",   "DlgTxtG",    "DlgTxtB",     "EditBgR",     "EditBgG",
+                          "EditBgB",   "EditTxtR",   "EditTxtG",    "EditTxtB",    "StaticBgR",
+                          "StaticBgG", "StaticBgB",  "StaticTxtR",  "StaticTxtG",  "StaticTxtB",
+                          "CalBack",   "CalDayFont", "CalGridFont", "CalGridLine", "CalTitleFont"})
         colors.columns.push_back(L(c));
     t.push_back(std::move(colors));
     TableDef fonts{QStringLiteral("Fonts"), {}};
-    for (const char* c : {"cID", "Height", "Width", "Escapement", "Orientation", "Weight",
-                          "Italic", "ULine", "SOut", "CharSet", "OutPrecision", "ClipPrecision",
-                          "Quality", "PitchFamily"})
+    for (const char* c :
+         {"cID", "Height", "Width", "Escapement", "Orientation", "Weight", "Italic", "ULine",
+          "SOut", "CharSet", "OutPrecision", "ClipPrecision", "Quality", "PitchFamily"})
         fonts.columns.push_back(L(c));
     fonts.columns.push_back(T("Face"));
     t.push_back(std::move(fonts));
     t.push_back({QStringLiteral("Primary"), {L("primaryID"), L("dialogID"), T("nName")}});
     t.push_back({QStringLiteral("Secondary"),
                  {L("primaryID"), L("secondaryID"), L("dialogID"), T("vName")}});
-    t.push_back({QStringLiteral("Primary_Relation"),
-                 {L("ownerID"), L("primaryID"), L("dialogID")}});
+    t.push_back(
+        {QStringLiteral("Primary_Relation"), {L("ownerID"), L("primaryID"), L("dialogID")}});
     t.push_back({QStringLiteral("Secondary_Relation"),
                  {L("ownerID"), L("primaryID"), L("secondaryID"), L("dialogID")}});
     return t;
@@ -108,8 +139,9 @@ QString CreateTableSql(const TableDef& t) {
         if (c.type == ColType::Text || c.type == ColType::LongText) {
             // The width is a byte count; the check makes every writer keep to it, so a
             // too-long text is refused rather than stored or cut.
-            def += QStringLiteral(" COLLATE NOCASE CONSTRAINT [%1_width] CHECK "
-                                  "(length(CAST([%1] AS BLOB)) <= %2)")
+            def += QStringLiteral(
+                       " COLLATE NOCASE CONSTRAINT [%1_width] CHECK "
+                       "(length(CAST([%1] AS BLOB)) <= %2)")
                        .arg(c.name)
                        .arg(c.width);
         }

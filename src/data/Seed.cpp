@@ -38,21 +38,28 @@ constexpr Scheme kSchemes[] = {
 
 long CounterStartValue(long index) {
     switch (index) {
-        case kCounterStates: return kStateCount + 1;
-        case kCounterPrimary: return 3;  // 0, 1 and 2 are built in
-        case kCounterCountries: return kCountryCount + 1;
-        case kCounterSecurity: return 1;  // 0 is the sentinel
-        default: return 1;
+        case kCounterStates:
+            return kStateCount + 1;
+        case kCounterPrimary:
+            return 3;  // 0, 1 and 2 are built in
+        case kCounterCountries:
+            return kCountryCount + 1;
+        case kCounterSecurity:
+            return 1;  // 0 is the sentinel
+        default:
+            return 1;
     }
 }
 
 void SeedDatabase(mv::db::Database& db) {
     static_assert(kUnitedStatesCountryId <= kCountryCount);
     db.Transaction([&] {
-        static const char* const labels[] = {
-            "States",  "Primary Categories", "Address Book", "Secondary Categories",
-            "Countries", "Appointments", "Notepad", "Users",
-            "Communications", "Diary", "Things To Do"};
+        static const char* const labels[] = {"States",         "Primary Categories",
+                                             "Address Book",   "Secondary Categories",
+                                             "Countries",      "Appointments",
+                                             "Notepad",        "Users",
+                                             "Communications", "Diary",
+                                             "Things To Do"};
         for (long i = 1; i <= 11; ++i) {
             db.Execute(QStringLiteral("INSERT INTO [Counters] ([index], [name], [value]) "
                                       "VALUES (?, ?, ?)"),
@@ -74,13 +81,31 @@ void SeedDatabase(mv::db::Database& db) {
 
         const Rgb black{0, 0, 0}, white{255, 255, 255};
         for (const Scheme& s : kSchemes) {
-            const QVariantList v = {
-                s.module, 4,                                       // cID, plain background
-                s.dlgBg.r, s.dlgBg.g, s.dlgBg.b, black.r, black.g, black.b,  // control
-                white.r, white.g, white.b, black.r, black.g, black.b,         // edit
-                s.dlgBg.r, s.dlgBg.g, s.dlgBg.b, 32, 32, 32,                  // static
-                qlonglong(whole(white)), qlonglong(whole(black)), qlonglong(whole(black)),
-                qlonglong(whole({160, 160, 160})), qlonglong(whole({0, 0, 128}))};
+            const QVariantList v = {s.module,
+                                    4,  // cID, plain background
+                                    s.dlgBg.r,
+                                    s.dlgBg.g,
+                                    s.dlgBg.b,
+                                    black.r,
+                                    black.g,
+                                    black.b,  // control
+                                    white.r,
+                                    white.g,
+                                    white.b,
+                                    black.r,
+                                    black.g,
+                                    black.b,  // edit
+                                    s.dlgBg.r,
+                                    s.dlgBg.g,
+                                    s.dlgBg.b,
+                                    32,
+                                    32,
+                                    32,  // static
+                                    qlonglong(whole(white)),
+                                    qlonglong(whole(black)),
+                                    qlonglong(whole(black)),
+                                    qlonglong(whole({160, 160, 160})),
+                                    qlonglong(whole({0, 0, 128}))};
             QStringList marks;
             for (int i = 0; i < v.size(); ++i) marks << QStringLiteral("?");
             db.Execute(QStringLiteral("INSERT INTO [Colors] VALUES (%1)")
@@ -117,7 +142,8 @@ void MakeDatabaseFile(const QString& path) {
         // SQLite takes an empty file for an empty database; the connection never creates one.
         QFile f(path);
         if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly))
-            throw mv::db::DbError(QStringLiteral("Cannot create %1: %2").arg(path, f.errorString()));
+            throw mv::db::DbError(
+                QStringLiteral("Cannot create %1: %2").arg(path, f.errorString()));
     }
     try {
         mv::db::Database db;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextCharFormat>
-
 #include <cstdlib>
 
 #include "categories/CCategoryManager.h"
@@ -134,16 +133,19 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     on(Save, [this] { OnSaveCommand(); });
     on({SmallIcons, LargeIcons, ListStyle, Details}, [this](int id) { OnListStyle(id); });
     // Format commands: the view's own broadcasts, before the frame's forwarding.
-    const std::pair<int, int> formats[] = {{33099, Broadcast::Bold},      {33100, Broadcast::Italic},
-                                           {33101, Broadcast::Underline}, {33102, Broadcast::StrikeOut},
-                                           {33109, Broadcast::AlignLeft}, {33110, Broadcast::AlignRight},
-                                           {33111, Broadcast::Center},    {33112, Broadcast::Bullet},
-                                           {33108, Broadcast::TextColor}};
-    for (const auto& [command, code] : formats) on(command, [this, code = code] { OnBroadcast(code); });
+    const std::pair<int, int> formats[] = {
+        {33099, Broadcast::Bold},      {33100, Broadcast::Italic},
+        {33101, Broadcast::Underline}, {33102, Broadcast::StrikeOut},
+        {33109, Broadcast::AlignLeft}, {33110, Broadcast::AlignRight},
+        {33111, Broadcast::Center},    {33112, Broadcast::Bullet},
+        {33108, Broadcast::TextColor}};
+    for (const auto& [command, code] : formats)
+        on(command, [this, code = code] { OnBroadcast(code); });
 
     const auto notAddingOrFinding = [] { return EditMode != EditAdding && EditMode != EditFind; };
     enableWhen({New, NewRecord}, [=](int) { return notAddingOrFinding(); });
-    enableWhen({Cancel, CancelRecord}, [this](int) { return IsChanged() || EditMode == EditAdding; });
+    enableWhen({Cancel, CancelRecord},
+               [this](int) { return IsChanged() || EditMode == EditAdding; });
     enableWhen({Delete, DeleteRecord}, [](int) { return EditMode == EditBrowsing; });
     enableWhen(Save, [] { return EditMode == EditAdding || EditMode == EditBrowsing; });
     enableWhen({ID_RECORD_FIRST, ID_RECORD_PREV}, [=, this](int) {
@@ -153,14 +155,15 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
         return !emptyFlag() && notAddingOrFinding() && RecordPosition != m_pSet->GetRecordCount();
     });
     enableWhen({SmallIcons, LargeIcons, ListStyle, Details}, [this](int id) {
-        const int style = id == SmallIcons ? gui::LVS_SMALLICON
+        const int style = id == SmallIcons   ? gui::LVS_SMALLICON
                           : id == LargeIcons ? gui::LVS_ICON
                           : id == ListStyle  ? gui::LVS_LIST
                                              : gui::LVS_REPORT;
         return style != *m_module.listStyle;
     });
     if (m_module.printCommand)
-        enableWhen(m_module.printCommand, [this] { return !emptyFlag() && EditMode != EditAdding; });
+        enableWhen(m_module.printCommand,
+                   [this] { return !emptyFlag() && EditMode != EditAdding; });
 }
 
 CJournalView::~CJournalView() {
@@ -194,8 +197,9 @@ void CJournalView::OnInitialUpdate() {
     }
     m_wndList->setImageList(m_largeImages, gui::LVSIL_NORMAL);
     m_wndList->setImageList(m_smallImages, gui::LVSIL_SMALL);
-    const QString headers[] = {m_module.firstHeader, QStringLiteral("ID"), QStringLiteral("Day"),
-                               QStringLiteral("Month"), QStringLiteral("Year"), QStringLiteral("DOW")};
+    const QString headers[] = {m_module.firstHeader,   QStringLiteral("ID"),
+                               QStringLiteral("Day"),  QStringLiteral("Month"),
+                               QStringLiteral("Year"), QStringLiteral("DOW")};
     const int widths[] = {400, 50, 50, 100, 50, 100};
     for (int c = 0; c < 6; ++c) m_wndList->insertColumn(c, headers[c], gui::LVCFMT_LEFT, widths[c]);
     ApplyFont(0);
@@ -223,7 +227,8 @@ void CJournalView::OpenRecordsets() {
     const long primary = manager ? manager->CurrentPrimaryID : 0;
 
     m_pVerbFarmSet = std::make_unique<CVerbFarmSet>(db);
-    m_pVerbFarmSet->m_strFilter = QString::asprintf("[primaryID] = %ld AND [dialogID] = %ld", primary, module);
+    m_pVerbFarmSet->m_strFilter =
+        QString::asprintf("[primaryID] = %ld AND [dialogID] = %ld", primary, module);
     m_pVerbFarmSet->Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Secondary_Relation]"));
     m_pNounFarmSet = std::make_unique<CNounFarmSet>(db);
     m_pNounFarmSet->m_strFilter = QString::asprintf("[dialogID] = %ld", module);
@@ -427,23 +432,23 @@ QString CJournalView::EmptyWindowTitle() const {
 
 void CJournalView::OnBroadcast(int code) {
     switch (code) {
-    case Broadcast::CategoryReset:
-        if (EditMode == EditAdding || EditMode == EditBrowsing) ResetModified(true);
-        currentId() = 0;
-        emptyFlag() = true;
-        m_wndList->deleteAllItems();
-        ClearFields();
-        setFieldsEditable(false);
-        setWindowTitleText(EmptyWindowTitle());
-        ShowNoRecordPosition();
-        EditMode = EditNone;
-        break;
-    case Broadcast::Requery:
-        Requery();
-        break;
-    default:
-        if (code >= Broadcast::Bold && code <= Broadcast::FontNameSize) formatBody(code);
-        break;
+        case Broadcast::CategoryReset:
+            if (EditMode == EditAdding || EditMode == EditBrowsing) ResetModified(true);
+            currentId() = 0;
+            emptyFlag() = true;
+            m_wndList->deleteAllItems();
+            ClearFields();
+            setFieldsEditable(false);
+            setWindowTitleText(EmptyWindowTitle());
+            ShowNoRecordPosition();
+            EditMode = EditNone;
+            break;
+        case Broadcast::Requery:
+            Requery();
+            break;
+        default:
+            if (code >= Broadcast::Bold && code <= Broadcast::FontNameSize) formatBody(code);
+            break;
     }
 }
 
@@ -481,8 +486,9 @@ void CJournalView::OnCalendarClick() {
         OnCancel();
         return;
     }
-    setWindowTitleText(QStringLiteral("%1 %2 %3").arg(str(m_module.nameString), str(IDS_RECORD_WORD),
-                                                        str(IDS_NEW_RECORD)));
+    setWindowTitleText(
+        QStringLiteral("%1 %2 %3")
+            .arg(str(m_module.nameString), str(IDS_RECORD_WORD), str(IDS_NEW_RECORD)));
     setFieldsEditable(true);
     ClearFields();
     m_pSet->AddNew();
@@ -589,21 +595,21 @@ bool CJournalView::OnMove(int commandId) {
     SavePrompt();
     int row = -1;
     switch (commandId) {
-    case ID_RECORD_FIRST:
-        row = 0;
-        break;
-    case ID_RECORD_LAST:
-        row = m_wndList->itemCount() - 1;
-        break;
-    case ID_RECORD_NEXT:
-        row = m_nSelectedRow + 1;
-        break;
-    case ID_RECORD_PREV:
-        row = m_nSelectedRow - 1;
-        break;
-    default:
-        LoadSelected();
-        return false;
+        case ID_RECORD_FIRST:
+            row = 0;
+            break;
+        case ID_RECORD_LAST:
+            row = m_wndList->itemCount() - 1;
+            break;
+        case ID_RECORD_NEXT:
+            row = m_nSelectedRow + 1;
+            break;
+        case ID_RECORD_PREV:
+            row = m_nSelectedRow - 1;
+            break;
+        default:
+            LoadSelected();
+            return false;
     }
     SelectRow(row);
     LoadSelected();
@@ -612,14 +618,16 @@ bool CJournalView::OnMove(int commandId) {
 
 void CJournalView::OnCancel() {
     if (EditMode == EditBrowsing) {
-        if (IsChanged() && ask(IDS_DISCARD_CHANGES, gui::MB_YESNO | gui::MB_ICONQUESTION) == gui::IDNO)
+        if (IsChanged() &&
+            ask(IDS_DISCARD_CHANGES, gui::MB_YESNO | gui::MB_ICONQUESTION) == gui::IDNO)
             return;
         ResetModified(true);
         UpdateData(false);
         EditMode = EditBrowsing;
         if (!m_pSet->IsBOF() && !m_pSet->IsEOF()) m_pSet->Edit();
     } else if (EditMode == EditAdding) {
-        if (IsChanged() && ask(IDS_DISCARD_CHANGES, gui::MB_YESNO | gui::MB_ICONQUESTION) == gui::IDNO) {
+        if (IsChanged() &&
+            ask(IDS_DISCARD_CHANGES, gui::MB_YESNO | gui::MB_ICONQUESTION) == gui::IDNO) {
             // No new record was started (its question was refused): the changes belong to
             // the record still held, so the view goes back to browsing it.
             if (m_pSet->GetEditMode() != RecordSet::addnew) {
@@ -740,7 +748,7 @@ void CJournalView::OnColumnClick(int column) {
 
 void CJournalView::OnListStyle(int command) {
     using namespace JournalCmd;
-    const int style = command == SmallIcons ? gui::LVS_SMALLICON
+    const int style = command == SmallIcons   ? gui::LVS_SMALLICON
                       : command == LargeIcons ? gui::LVS_ICON
                       : command == ListStyle  ? gui::LVS_LIST
                                               : gui::LVS_REPORT;
@@ -755,42 +763,43 @@ void CJournalView::formatBody(int code) {
     };
     CRichText* b = m_wndBody;
     switch (code) {
-    case Broadcast::Bold:
-        b->SetSelBold(toggled(b->GetSelBold()));
-        break;
-    case Broadcast::Italic:
-        b->SetSelItalic(toggled(b->GetSelItalic()));
-        break;
-    case Broadcast::Underline:
-        b->SetSelUnderline(toggled(b->GetSelUnderline()));
-        break;
-    case Broadcast::StrikeOut:
-        b->SetSelStrikeThrough(toggled(b->GetSelStrikeThrough()));
-        break;
-    case Broadcast::AlignLeft:
-    case Broadcast::AlignRight:
-    case Broadcast::Center: {
-        const qint16 want = qint16(code - Broadcast::AlignLeft);
-        if (b->GetSelAlignment().value<qint16>() == want) return;
-        b->SetSelAlignment(QVariant::fromValue<qint16>(want));
-        break;
-    }
-    case Broadcast::Bullet:
-        b->SetBulletIndent(20.0f);
-        b->SetSelBullet(toggled(b->GetSelBullet()));
-        break;
-    case Broadcast::TextColor: {
-        const std::optional<QColor> c = gui::Dialogs::current().chooseColor(QColor(0, 0, 0), nullptr);
-        if (!c) return;
-        b->SetSelColor(QVariant::fromValue<qint32>(qint32(FromQColor(*c))));
-        break;
-    }
-    case Broadcast::FontNameSize:
-        b->SetSelFontName(FontBarFace);
-        b->SetSelFontSize(FontBarSize);
-        break;
-    default:
-        return;
+        case Broadcast::Bold:
+            b->SetSelBold(toggled(b->GetSelBold()));
+            break;
+        case Broadcast::Italic:
+            b->SetSelItalic(toggled(b->GetSelItalic()));
+            break;
+        case Broadcast::Underline:
+            b->SetSelUnderline(toggled(b->GetSelUnderline()));
+            break;
+        case Broadcast::StrikeOut:
+            b->SetSelStrikeThrough(toggled(b->GetSelStrikeThrough()));
+            break;
+        case Broadcast::AlignLeft:
+        case Broadcast::AlignRight:
+        case Broadcast::Center: {
+            const qint16 want = qint16(code - Broadcast::AlignLeft);
+            if (b->GetSelAlignment().value<qint16>() == want) return;
+            b->SetSelAlignment(QVariant::fromValue<qint16>(want));
+            break;
+        }
+        case Broadcast::Bullet:
+            b->SetBulletIndent(20.0f);
+            b->SetSelBullet(toggled(b->GetSelBullet()));
+            break;
+        case Broadcast::TextColor: {
+            const std::optional<QColor> c =
+                gui::Dialogs::current().chooseColor(QColor(0, 0, 0), nullptr);
+            if (!c) return;
+            b->SetSelColor(QVariant::fromValue<qint32>(qint32(FromQColor(*c))));
+            break;
+        }
+        case Broadcast::FontNameSize:
+            b->SetSelFontName(FontBarFace);
+            b->SetSelFontSize(FontBarSize);
+            break;
+        default:
+            return;
     }
     // Formatting set by code raises no change event of the body, yet it changes the record.
     OnRichTextChange();

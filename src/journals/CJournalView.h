@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <memory>
 
 #include "journals/EmptyHint.h"
@@ -59,13 +58,13 @@ public:
     // What one journal module is made of.
     struct JournalModule {
         int moduleId = 0;
-        long counterIndex = 0;         // the counter that hands out new ids
-        int nameString = 0;            // the module's name in window titles
-        QString firstHeader;           // the first list column's header
-        QString openSql;               // "SELECT * FROM [Table]"
-        QString dateSort;              // the sort of the date columns, "[date]"
-        int printCommand = 0;          // the print command whose state the view decides
-        long* currentId = nullptr;     // program-wide current record id
+        long counterIndex = 0;      // the counter that hands out new ids
+        int nameString = 0;         // the module's name in window titles
+        QString firstHeader;        // the first list column's header
+        QString openSql;            // "SELECT * FROM [Table]"
+        QString dateSort;           // the sort of the date columns, "[date]"
+        int printCommand = 0;       // the print command whose state the view decides
+        long* currentId = nullptr;  // program-wide current record id
         QString* currentTitle = nullptr;
         QDateTime* currentDate = nullptr;  // the day the calendar shows
         QString* sort = nullptr;

@@ -30,7 +30,8 @@ CJournalView::JournalModule CNotepadView::NotepadModule() {
     return m;
 }
 
-CNotepadView::CNotepadView(QWidget* parent) : CNotepadView(new CalendarSet(CurrentDatabase), parent) {}
+CNotepadView::CNotepadView(QWidget* parent)
+    : CNotepadView(new CalendarSet(CurrentDatabase), parent) {}
 
 CNotepadView::CNotepadView(CalendarSet* set, QWidget* parent)
     : CJournalView(NotepadModule(), std::unique_ptr<mv::db::RecordSet>(set), fieldsOf(set), parent),

@@ -19,13 +19,20 @@ constexpr unsigned IDS_KEEP_COLORS = 59655;
 
 ColorRef* schemeColorOf(int buttonId) {
     switch (buttonId) {
-    case CColorDlg::CtlTextButton: return &ColorScheme.CtlText;
-    case CColorDlg::CtlBgButton: return &ColorScheme.CtlBg;
-    case CColorDlg::EditTextButton: return &ColorScheme.EditText;
-    case CColorDlg::EditBgButton: return &ColorScheme.EditBg;
-    case CColorDlg::StaticTextButton: return &ColorScheme.StaticText;
-    case CColorDlg::StaticBgButton: return &ColorScheme.StaticBg;
-    default: return nullptr;
+        case CColorDlg::CtlTextButton:
+            return &ColorScheme.CtlText;
+        case CColorDlg::CtlBgButton:
+            return &ColorScheme.CtlBg;
+        case CColorDlg::EditTextButton:
+            return &ColorScheme.EditText;
+        case CColorDlg::EditBgButton:
+            return &ColorScheme.EditBg;
+        case CColorDlg::StaticTextButton:
+            return &ColorScheme.StaticText;
+        case CColorDlg::StaticBgButton:
+            return &ColorScheme.StaticBg;
+        default:
+            return nullptr;
     }
 }
 
@@ -48,7 +55,8 @@ CColorDlg::CColorDlg(QWidget* parent) : QDialog(parent) {
     auto* styleLabel = new QLabel(tr("&Background:"), this);
     m_style = new QComboBox(this);
     m_style->setObjectName(QString::number(StyleList));
-    m_style->addItems({tr("Pattern 1"), tr("Pattern 2"), tr("Pattern 3"), tr("Pattern 4"), tr("Plain")});
+    m_style->addItems(
+        {tr("Pattern 1"), tr("Pattern 2"), tr("Pattern 3"), tr("Pattern 4"), tr("Plain")});
     styleLabel->setBuddy(m_style);
     styleRow->addWidget(styleLabel);
     styleRow->addWidget(m_style, 1);
@@ -67,9 +75,12 @@ CColorDlg::CColorDlg(QWidget* parent) : QDialog(parent) {
         QString text;
         int row, col;
     } colourButtons[] = {
-        {CtlTextButton, tr("Control &Text..."), 0, 0},   {CtlBgButton, tr("Control Back&ground..."), 0, 1},
-        {EditTextButton, tr("&Edit Text..."), 1, 0},     {EditBgButton, tr("Edit Bac&kground..."), 1, 1},
-        {StaticTextButton, tr("&Label Text..."), 2, 0},  {StaticBgButton, tr("Label Backg&round..."), 2, 1},
+        {CtlTextButton, tr("Control &Text..."), 0, 0},
+        {CtlBgButton, tr("Control Back&ground..."), 0, 1},
+        {EditTextButton, tr("&Edit Text..."), 1, 0},
+        {EditBgButton, tr("Edit Bac&kground..."), 1, 1},
+        {StaticTextButton, tr("&Label Text..."), 2, 0},
+        {StaticBgButton, tr("Label Backg&round..."), 2, 1},
     };
     for (const auto& c : colourButtons) {
         QPushButton* b = addButton(c.id, c.text);
@@ -118,7 +129,8 @@ void CColorDlg::OnStyleChange() {
 void CColorDlg::OnPickColor(int buttonId) {
     ColorRef* target = schemeColorOf(buttonId);
     if (!target) return;
-    const std::optional<QColor> chosen = mv::gui::Dialogs::current().chooseColor(ToQColor(*target), this);
+    const std::optional<QColor> chosen =
+        mv::gui::Dialogs::current().chooseColor(ToQColor(*target), this);
     if (chosen) *target = FromQColor(*chosen);
 }
 

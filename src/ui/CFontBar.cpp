@@ -6,7 +6,6 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QSet>
-
 #include <algorithm>
 
 #include "platform/gui/CommandRouter.h"
@@ -25,7 +24,8 @@ int leadingInt(const QString& text) {
     int i = 0;
     while (i < text.size() && text.at(i).isSpace()) ++i;
     bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) negative = text.at(i++) == u'-';
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
+        negative = text.at(i++) == u'-';
     long long value = 0;
     for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
         value = value * 10 + (text.at(i).unicode() - u'0');
@@ -73,26 +73,27 @@ int CFontBar::OnCreate() {
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const mv::gui::ToolbarButton& b : data->buttons) {
         switch (b.kind) {
-        case mv::gui::ToolbarButton::Kind::Separator:
-            addSeparator();
-            break;
-        case mv::gui::ToolbarButton::Kind::Button: {
-            QAction* a = m_router->action(b.command);
-            if (a->icon().isNull()) a->setIcon(QIcon(mv::gui::ResourceBundle::toolbarImage(IDR, b.image)));
-            if (a->toolTip().isEmpty() || a->toolTip() == a->text()) a->setToolTip(b.tip);
-            if (a->statusTip().isEmpty()) a->setStatusTip(b.tip);
-            addAction(a);
-            break;
-        }
-        case mv::gui::ToolbarButton::Kind::Placeholder:
-            if (b.command == NamePlaceholder && !FontNameList) {
-                FontNameList = makeList(this, b.width);
-                addWidget(FontNameList);
-            } else if (b.command == SizePlaceholder && !FontSizeList) {
-                FontSizeList = makeList(this, b.width);
-                addWidget(FontSizeList);
+            case mv::gui::ToolbarButton::Kind::Separator:
+                addSeparator();
+                break;
+            case mv::gui::ToolbarButton::Kind::Button: {
+                QAction* a = m_router->action(b.command);
+                if (a->icon().isNull())
+                    a->setIcon(QIcon(mv::gui::ResourceBundle::toolbarImage(IDR, b.image)));
+                if (a->toolTip().isEmpty() || a->toolTip() == a->text()) a->setToolTip(b.tip);
+                if (a->statusTip().isEmpty()) a->setStatusTip(b.tip);
+                addAction(a);
+                break;
             }
-            break;
+            case mv::gui::ToolbarButton::Kind::Placeholder:
+                if (b.command == NamePlaceholder && !FontNameList) {
+                    FontNameList = makeList(this, b.width);
+                    addWidget(FontNameList);
+                } else if (b.command == SizePlaceholder && !FontSizeList) {
+                    FontSizeList = makeList(this, b.width);
+                    addWidget(FontSizeList);
+                }
+                break;
         }
     }
     if (!FontNameList || !FontSizeList) return -1;
@@ -107,8 +108,9 @@ int CFontBar::OnCreate() {
         seen.insert(family.toCaseFolded());
         names << family;
     }
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     FontNameList->addItems(names);
     FontNameList->setCurrentIndex(-1);
     for (int size : kSizes) FontSizeList->addItem(QString::number(size));
@@ -135,7 +137,8 @@ void CFontBar::OnSelChange() {
     if (name.isEmpty()) return;
     FontBarFace = name;
     const int sel = FontSizeList->currentIndex();
-    const QString sizeText = sel >= 0 ? FontSizeList->itemText(sel) : FontSizeList->currentText().left(4);
+    const QString sizeText =
+        sel >= 0 ? FontSizeList->itemText(sel) : FontSizeList->currentText().left(4);
     const int size = leadingInt(sizeText);
     if (size == 0) return;
     FontBarSize = size;
@@ -144,16 +147,26 @@ void CFontBar::OnSelChange() {
 
 int FormatBroadcastOf(int command) {
     switch (command) {
-    case 33099: return Broadcast::Bold;
-    case 33100: return Broadcast::Italic;
-    case 33101: return Broadcast::Underline;
-    case 33102: return Broadcast::StrikeOut;
-    case 33109: return Broadcast::AlignLeft;
-    case 33110: return Broadcast::AlignRight;
-    case 33111: return Broadcast::Center;
-    case 33112: return Broadcast::Bullet;
-    case 33108: return Broadcast::TextColor;
-    default: return 0;
+        case 33099:
+            return Broadcast::Bold;
+        case 33100:
+            return Broadcast::Italic;
+        case 33101:
+            return Broadcast::Underline;
+        case 33102:
+            return Broadcast::StrikeOut;
+        case 33109:
+            return Broadcast::AlignLeft;
+        case 33110:
+            return Broadcast::AlignRight;
+        case 33111:
+            return Broadcast::Center;
+        case 33112:
+            return Broadcast::Bullet;
+        case 33108:
+            return Broadcast::TextColor;
+        default:
+            return 0;
     }
 }
 

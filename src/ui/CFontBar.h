@@ -14,7 +14,7 @@ class CFontBar : public QToolBar {
     Q_OBJECT
 public:
     static constexpr int IDR = 384;
-    static constexpr int ListId = 384;       // both lists
+    static constexpr int ListId = 384;  // both lists
     static constexpr int ApplyCommand = 924;
     static constexpr int NamePlaceholder = 33120;
     static constexpr int SizePlaceholder = 33121;

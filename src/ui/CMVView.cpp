@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextEdit>
-
 #include <cstdlib>
 #include <functional>
 
@@ -43,7 +42,8 @@ ViewFontDesc ViewFontDesc::fromFont(const QFont& font) {
     ViewFontDesc d;
     d.Face = font.family();
     // A character height in pixels, negative as the platform's descriptions give it.
-    const int px = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96.0 / 72.0);
+    const int px =
+        font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96.0 / 72.0);
     d.Height = -px;
     d.Weight = font.weight();
     d.Italic = font.italic() ? 1 : 0;
@@ -96,22 +96,22 @@ bool CMVView::OnMove(int commandId) {
     mv::db::RecordSet* set = OnGetRecordset();
     if (!set || !set->IsOpen()) return false;
     switch (commandId) {
-    case ID_RECORD_FIRST:
-        set->MoveFirst();
-        break;
-    case ID_RECORD_LAST:
-        set->MoveLast();
-        break;
-    case ID_RECORD_NEXT:
-        set->MoveNext();
-        if (set->IsEOF()) set->MoveLast();
-        break;
-    case ID_RECORD_PREV:
-        set->MovePrev();
-        if (set->IsBOF()) set->MoveFirst();
-        break;
-    default:
-        return false;
+        case ID_RECORD_FIRST:
+            set->MoveFirst();
+            break;
+        case ID_RECORD_LAST:
+            set->MoveLast();
+            break;
+        case ID_RECORD_NEXT:
+            set->MoveNext();
+            if (set->IsEOF()) set->MoveLast();
+            break;
+        case ID_RECORD_PREV:
+            set->MovePrev();
+            if (set->IsBOF()) set->MoveFirst();
+            break;
+        default:
+            return false;
     }
     UpdateData(false);
     return true;
@@ -239,8 +239,10 @@ CMVView::CtlType CMVView::ControlType(const QWidget* w) {
         qobject_cast<const CRichText*>(w))
         return CtlType::Other;
     // Read-only edit boxes are coloured as static texts.
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly() ? CtlType::Static : CtlType::Edit;
-    if (auto* e = qobject_cast<const QTextEdit*>(w)) return e->isReadOnly() ? CtlType::Static : CtlType::Edit;
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->isReadOnly() ? CtlType::Static : CtlType::Edit;
+    if (auto* e = qobject_cast<const QTextEdit*>(w))
+        return e->isReadOnly() ? CtlType::Static : CtlType::Edit;
     if (auto* e = qobject_cast<const QPlainTextEdit*>(w))
         return e->isReadOnly() ? CtlType::Static : CtlType::Edit;
     if (qobject_cast<const QAbstractSpinBox*>(w)) return CtlType::Edit;
@@ -256,25 +258,25 @@ CMVView::CtlType CMVView::ControlType(const QWidget* w) {
 void CMVView::PaintControl(QWidget* w) {
     QPalette pal = w->palette();
     switch (ControlType(w)) {
-    case CtlType::Edit:
-        pal.setColor(QPalette::Text, ToQColor(ColorScheme.EditText));
-        pal.setBrush(QPalette::Base, m_editBrush);
-        break;
-    case CtlType::Static:
-        pal.setColor(QPalette::WindowText, ToQColor(ColorScheme.StaticText));
-        pal.setColor(QPalette::Text, ToQColor(ColorScheme.StaticText));
-        pal.setBrush(QPalette::Window, m_staticBrush);
-        pal.setBrush(QPalette::Base, m_staticBrush);
-        w->setAutoFillBackground(true);
-        break;
-    case CtlType::Control:
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            pal.setColor(role, ToQColor(ColorScheme.CtlText));
-        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
-            pal.setBrush(role, m_ctlBrush);
-        break;
-    case CtlType::Other:
-        return;
+        case CtlType::Edit:
+            pal.setColor(QPalette::Text, ToQColor(ColorScheme.EditText));
+            pal.setBrush(QPalette::Base, m_editBrush);
+            break;
+        case CtlType::Static:
+            pal.setColor(QPalette::WindowText, ToQColor(ColorScheme.StaticText));
+            pal.setColor(QPalette::Text, ToQColor(ColorScheme.StaticText));
+            pal.setBrush(QPalette::Window, m_staticBrush);
+            pal.setBrush(QPalette::Base, m_staticBrush);
+            w->setAutoFillBackground(true);
+            break;
+        case CtlType::Control:
+            for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                pal.setColor(role, ToQColor(ColorScheme.CtlText));
+            for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+                pal.setBrush(role, m_ctlBrush);
+            break;
+        case CtlType::Other:
+            return;
     }
     w->setPalette(pal);
 }
@@ -318,18 +320,21 @@ void ShowRecordPosition(mv::db::RecordSet* set, bool recount) {
         count = set->GetRecordCount();
     }
     if (IFrameHost* host = FrameHost())
-        host->SetPaneText(RecordPositionPane, QStringLiteral("%1 of %2").arg(RecordPosition).arg(count));
+        host->SetPaneText(RecordPositionPane,
+                          QStringLiteral("%1 of %2").arg(RecordPosition).arg(count));
 }
 
 void ShowNoRecordPosition() {
-    if (IFrameHost* host = FrameHost()) host->SetPaneText(RecordPositionPane, QStringLiteral("0 of 0"));
+    if (IFrameHost* host = FrameHost())
+        host->SetPaneText(RecordPositionPane, QStringLiteral("0 of 0"));
 }
 
 void RunFontCommand() {
     CMVView* view = ActiveModuleView;
     if (!view) return;
     const QFont initial = view->HasViewFont() ? view->ViewFont() : view->font();
-    const std::optional<QFont> chosen = mv::gui::Dialogs::current().chooseFont(initial, view->window());
+    const std::optional<QFont> chosen =
+        mv::gui::Dialogs::current().chooseFont(initial, view->window());
     if (!chosen) return;
     const ViewFontDesc d = ViewFontDesc::fromFont(*chosen);
     view->CreateViewFont(&d, false);

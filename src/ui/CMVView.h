@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 
 #include "platform/gui/CommandRouter.h"
@@ -17,12 +16,12 @@ class RecordSet;
 // Broadcast codes sent to the active view through OnBroadcast. A view ignores codes it does
 // not handle.
 namespace Broadcast {
-inline constexpr int CategoryReset = 6;      // clear into the empty state, no requery
+inline constexpr int CategoryReset = 6;  // clear into the empty state, no requery
 inline constexpr int StatesChanged = 7;
 inline constexpr int CountriesChanged = 8;
 inline constexpr int StateDeleted = 9;
 inline constexpr int CountryDeleted = 10;
-inline constexpr int Requery = 11;           // requery with the current category filter
+inline constexpr int Requery = 11;  // requery with the current category filter
 inline constexpr int AboutClosed = 13;
 inline constexpr int Bold = 17;
 inline constexpr int Italic = 18;
@@ -33,7 +32,7 @@ inline constexpr int AlignRight = 22;
 inline constexpr int Center = 23;
 inline constexpr int Bullet = 24;
 inline constexpr int TextColor = 25;
-inline constexpr int FontNameSize = 26;      // FontBarFace and FontBarSize
+inline constexpr int FontNameSize = 26;  // FontBarFace and FontBarSize
 }  // namespace Broadcast
 
 // Record commands that the record view routes to OnMove.
@@ -47,7 +46,7 @@ inline constexpr int FirstPaneId = 59648;
 
 // A logical font description as a module's Fonts row holds it (the columns after cID).
 struct ViewFontDesc {
-    QString Face;  // up to 255 characters
+    QString Face;     // up to 255 characters
     long Height = 0;  // logical units; negative for a character height
     long Width = 0;
     long Escapement = 0;
@@ -93,7 +92,7 @@ public:
     // Handed to and from the slot-text dialog.
     QString m_strSlotText;
     ViewFontDesc FontDescription;  // as read from the module's Fonts row
-    int LineHeight = 0;                 // |Height| of the font last made
+    int LineHeight = 0;            // |Height| of the font last made
 
     // The record view's own operations.
     virtual mv::db::RecordSet* OnGetRecordset() { return nullptr; }

@@ -10,7 +10,9 @@
 #include "categories/CategoryFilters.h"
 #include "data/CCallSet.h"
 #include "data/CJournalSet.h"
+#include "data/CNounFarmSet.h"
 #include "data/CNounSet.h"
+#include "data/CVerbFarmSet.h"
 #include "data/CVerbSet.h"
 #include "data/CategoryContext.h"
 #include "data/CurrentIds.h"
@@ -18,8 +20,6 @@
 #include "data/Seed.h"
 #include "platform/db/Database.h"
 #include "platform/gui/MessageService.h"
-#include "data/CNounFarmSet.h"
-#include "data/CVerbFarmSet.h"
 #include "ui/AppState.h"
 #include "ui/CMVView.h"
 
@@ -129,7 +129,11 @@ struct Fixture {
 QStringList secondaryNodes(const CCategoryManager& m) {
     QStringList out;
     for (const CategoryNode& n : m.SecondaryNodes())
-        out << QStringLiteral("%1:%2:%3:%4").arg(n.primaryID).arg(n.index).arg(n.secondaryID).arg(n.name);
+        out << QStringLiteral("%1:%2:%3:%4")
+                   .arg(n.primaryID)
+                   .arg(n.index)
+                   .arg(n.secondaryID)
+                   .arg(n.name);
     return out;
 }
 
@@ -216,11 +220,14 @@ private slots:
 // ---------------------------------------------------------------- managers
 
 void TestCategories::managersByModule() {
-    for (int module : {0, 4, 5, 9, -1}) QVERIFY2(!CategoryManagerForModule(module), qPrintable(QString::number(module)));
+    for (int module : {0, 4, 5, 9, -1})
+        QVERIFY2(!CategoryManagerForModule(module), qPrintable(QString::number(module)));
     int i = 0;
-    for (int module : {1, 2, 3, 6, 7, 8}) QCOMPARE(CategoryManagerForModule(module), &CategoryManagers[i++]);
+    for (int module : {1, 2, 3, 6, 7, 8})
+        QCOMPARE(CategoryManagerForModule(module), &CategoryManagers[i++]);
     Fixture f;
-    for (int module : {1, 2, 3, 6, 7, 8}) QCOMPARE(CategoryManagerForModule(module)->ModuleID, module);
+    for (int module : {1, 2, 3, 6, 7, 8})
+        QCOMPARE(CategoryManagerForModule(module)->ModuleID, module);
 }
 
 void TestCategories::loadsModuleCategories_data() {
@@ -229,16 +236,20 @@ void TestCategories::loadsModuleCategories_data() {
     QTest::addColumn<QStringList>("secondaries");
     // Built-ins are shared and sorted by name among the module's own; secondaries sorted by
     // primary then name, numbered from 1 again for each primary.
-    QTest::newRow("address book")
-        << 1
-        << QStringList{"0:0:All Records", "1:1:Default", "2:4:Family", "3:2:Internet Favorites", "4:3:Work"}
-        << QStringList{"0:1:16:Loose",   "3:1:11:Accounts", "3:2:10:Clients", "3:3:12:Zeta",
-                       "4:1:14:Aunts",   "4:2:13:Cousins",  "4:3:15:Uncles"};
+    QTest::newRow("address book") << 1
+                                  << QStringList{"0:0:All Records", "1:1:Default", "2:4:Family",
+                                                 "3:2:Internet Favorites", "4:3:Work"}
+                                  << QStringList{"0:1:16:Loose",   "3:1:11:Accounts",
+                                                 "3:2:10:Clients", "3:3:12:Zeta",
+                                                 "4:1:14:Aunts",   "4:2:13:Cousins",
+                                                 "4:3:15:Uncles"};
     QTest::newRow("notepad") << 2
-                             << QStringList{"0:0:All Records", "1:5:Books", "2:1:Default", "3:2:Internet Favorites"}
+                             << QStringList{"0:0:All Records", "1:5:Books", "2:1:Default",
+                                            "3:2:Internet Favorites"}
                              << QStringList{"5:1:20:Novels"};
     QTest::newRow("diary, nothing of its own")
-        << 7 << QStringList{"0:0:All Records", "1:1:Default", "2:2:Internet Favorites"} << QStringList{};
+        << 7 << QStringList{"0:0:All Records", "1:1:Default", "2:2:Internet Favorites"}
+        << QStringList{};
 }
 
 void TestCategories::loadsModuleCategories() {
@@ -284,11 +295,13 @@ void TestCategories::listsFollowTheModule() {
     QCOMPARE(f.bar.secondary.currentIndex(), 3);
 
     notes.Refresh();
-    QCOMPARE(itemsOf(f.bar.primary), (QStringList{"All Records", "Books", "Default", "Internet Favorites"}));
+    QCOMPARE(itemsOf(f.bar.primary),
+             (QStringList{"All Records", "Books", "Default", "Internet Favorites"}));
     QCOMPARE(itemsOf(f.bar.secondary), QStringList{"All Records Select"});
 
     ab.Refresh();
-    QCOMPARE(itemsOf(f.bar.secondary), (QStringList{"All Records Select", "Accounts", "Clients", "Zeta"}));
+    QCOMPARE(itemsOf(f.bar.secondary),
+             (QStringList{"All Records Select", "Accounts", "Clients", "Zeta"}));
     QCOMPARE(f.bar.primary.currentText(), QStringLiteral("Work"));
     QCOMPARE(f.bar.secondary.currentText(), QStringLiteral("Zeta"));
     QCOMPARE(ab.CurrentSecondaryID, 12);
@@ -301,24 +314,60 @@ void TestCategories::lookups_data() {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("expected");
     // Current primary 3 (Work) of module 1.
-    QTest::newRow("secondary at 0") << "SecondaryIdAt" << "0" << "0";
-    QTest::newRow("secondary at 2") << "SecondaryIdAt" << "2" << "10";
-    QTest::newRow("secondary at 4: none") << "SecondaryIdAt" << "4" << "0";
-    QTest::newRow("secondary by name") << "SecondaryIdByName" << "Zeta" << "12";
-    QTest::newRow("secondary of another primary") << "SecondaryIdByName" << "Aunts" << "0";
-    QTest::newRow("secondary by name, case matters") << "SecondaryIdByName" << "zeta" << "0";
-    QTest::newRow("secondary name") << "SecondaryName" << "11" << "Accounts";
-    QTest::newRow("secondary name of another primary") << "SecondaryName" << "14" << "";
-    QTest::newRow("primary at 4") << "PrimaryIdAt" << "4" << "3";
-    QTest::newRow("primary at 9: none") << "PrimaryIdAt" << "9" << "0";
-    QTest::newRow("primary by name") << "PrimaryIdByName" << "Family" << "4";
-    QTest::newRow("primary by name, case matters") << "PrimaryIdByName" << "work" << "0";
-    QTest::newRow("primary of another module") << "PrimaryIdByName" << "Books" << "0";
-    QTest::newRow("index of primary 4") << "PrimaryIndexOf" << "4" << "2";
-    QTest::newRow("index of built-in 2") << "PrimaryIndexOf" << "2" << "3";
-    QTest::newRow("index of unknown") << "PrimaryIndexOf" << "99" << "-1";
-    QTest::newRow("primary name") << "PrimaryName" << "0" << "All Records";
-    QTest::newRow("primary name unknown") << "PrimaryName" << "5" << "";
+    QTest::newRow("secondary at 0") << "SecondaryIdAt"
+                                    << "0"
+                                    << "0";
+    QTest::newRow("secondary at 2") << "SecondaryIdAt"
+                                    << "2"
+                                    << "10";
+    QTest::newRow("secondary at 4: none") << "SecondaryIdAt"
+                                          << "4"
+                                          << "0";
+    QTest::newRow("secondary by name") << "SecondaryIdByName"
+                                       << "Zeta"
+                                       << "12";
+    QTest::newRow("secondary of another primary") << "SecondaryIdByName"
+                                                  << "Aunts"
+                                                  << "0";
+    QTest::newRow("secondary by name, case matters") << "SecondaryIdByName"
+                                                     << "zeta"
+                                                     << "0";
+    QTest::newRow("secondary name") << "SecondaryName"
+                                    << "11"
+                                    << "Accounts";
+    QTest::newRow("secondary name of another primary") << "SecondaryName"
+                                                       << "14"
+                                                       << "";
+    QTest::newRow("primary at 4") << "PrimaryIdAt"
+                                  << "4"
+                                  << "3";
+    QTest::newRow("primary at 9: none") << "PrimaryIdAt"
+                                        << "9"
+                                        << "0";
+    QTest::newRow("primary by name") << "PrimaryIdByName"
+                                     << "Family"
+                                     << "4";
+    QTest::newRow("primary by name, case matters") << "PrimaryIdByName"
+                                                   << "work"
+                                                   << "0";
+    QTest::newRow("primary of another module") << "PrimaryIdByName"
+                                               << "Books"
+                                               << "0";
+    QTest::newRow("index of primary 4") << "PrimaryIndexOf"
+                                        << "4"
+                                        << "2";
+    QTest::newRow("index of built-in 2") << "PrimaryIndexOf"
+                                         << "2"
+                                         << "3";
+    QTest::newRow("index of unknown") << "PrimaryIndexOf"
+                                      << "99"
+                                      << "-1";
+    QTest::newRow("primary name") << "PrimaryName"
+                                  << "0"
+                                  << "All Records";
+    QTest::newRow("primary name unknown") << "PrimaryName"
+                                          << "5"
+                                          << "";
 }
 
 void TestCategories::lookups() {
@@ -330,14 +379,22 @@ void TestCategories::lookups() {
     m.SelectPrimaryById(3);
     const long n = argument.toLong();
     QString got;
-    if (lookup == "SecondaryIdAt") got = QString::number(m.SecondaryIdAt(n));
-    else if (lookup == "SecondaryIdByName") got = QString::number(m.SecondaryIdByName(argument));
-    else if (lookup == "SecondaryName") got = m.SecondaryName(n);
-    else if (lookup == "PrimaryIdAt") got = QString::number(m.PrimaryIdAt(n));
-    else if (lookup == "PrimaryIdByName") got = QString::number(m.PrimaryIdByName(argument));
-    else if (lookup == "PrimaryIndexOf") got = QString::number(m.PrimaryIndexOf(n));
-    else if (lookup == "PrimaryName") got = m.PrimaryName(n);
-    else QFAIL("unknown lookup");
+    if (lookup == "SecondaryIdAt")
+        got = QString::number(m.SecondaryIdAt(n));
+    else if (lookup == "SecondaryIdByName")
+        got = QString::number(m.SecondaryIdByName(argument));
+    else if (lookup == "SecondaryName")
+        got = m.SecondaryName(n);
+    else if (lookup == "PrimaryIdAt")
+        got = QString::number(m.PrimaryIdAt(n));
+    else if (lookup == "PrimaryIdByName")
+        got = QString::number(m.PrimaryIdByName(argument));
+    else if (lookup == "PrimaryIndexOf")
+        got = QString::number(m.PrimaryIndexOf(n));
+    else if (lookup == "PrimaryName")
+        got = m.PrimaryName(n);
+    else
+        QFAIL("unknown lookup");
     QCOMPARE(got, expected);
 }
 
@@ -368,17 +425,20 @@ void TestCategories::selectUnknownChangesNothing() {
     m.RefreshSecondary();
     m.SelectSecondaryById(14);
     const auto state = [&] {
-        return QStringList{QString::number(m.CurrentPrimaryID), QString::number(m.CurrentPrimaryIndex),
-                           m.CurrentPrimaryName, QString::number(m.CurrentSecondaryID),
-                           QString::number(m.CurrentSecondaryIndex), m.CurrentSecondaryName,
+        return QStringList{QString::number(m.CurrentPrimaryID),
+                           QString::number(m.CurrentPrimaryIndex),
+                           m.CurrentPrimaryName,
+                           QString::number(m.CurrentSecondaryID),
+                           QString::number(m.CurrentSecondaryIndex),
+                           m.CurrentSecondaryName,
                            QString::number(f.bar.primary.currentIndex()),
                            QString::number(f.bar.secondary.currentIndex())};
     };
     const QStringList before = state();
     QCOMPARE(before, (QStringList{"4", "2", "Family", "14", "1", "Aunts", "2", "1"}));
-    m.SelectPrimaryById(5);        // another module's primary
+    m.SelectPrimaryById(5);  // another module's primary
     m.SelectPrimaryByIndex(9);
-    m.SelectSecondaryById(10);     // a secondary of another primary
+    m.SelectSecondaryById(10);  // a secondary of another primary
     m.SelectSecondaryByIndex(4);
     QCOMPARE(state(), before);
     // By index the list is left to the user's own choice.
@@ -396,9 +456,11 @@ void TestCategories::listBoxes() {
     m.SelectPrimaryById(4);
     secondaries.clear();
     m.FillSecondaryListBox(&secondaries);
-    QCOMPARE(itemsOf(secondaries), (QStringList{"All Records Select", "Aunts", "Cousins", "Uncles"}));
+    QCOMPARE(itemsOf(secondaries),
+             (QStringList{"All Records Select", "Aunts", "Cousins", "Uncles"}));
     m.FillPrimaryListBox(&primaries);
-    QCOMPARE(itemsOf(primaries), (QStringList{"All Records", "Default", "Family", "Internet Favorites", "Work"}));
+    QCOMPARE(itemsOf(primaries),
+             (QStringList{"All Records", "Default", "Family", "Internet Favorites", "Work"}));
 }
 
 void TestCategories::requery() {
@@ -470,7 +532,8 @@ void TestCategories::listChangeUpdatesManagerAndBroadcasts() {
     f.bar.primary.setCurrentIndex(2);
     QVERIFY(ApplyCategoryListChange(1, [&](int code) {
         sent << code;
-        QCOMPARE(itemsOf(f.bar.secondary), (QStringList{"All Records Select", "Aunts", "Cousins", "Uncles"}));
+        QCOMPARE(itemsOf(f.bar.secondary),
+                 (QStringList{"All Records Select", "Aunts", "Cousins", "Uncles"}));
     }));
     QCOMPARE(sent, QList<int>{6});
     QCOMPARE(m.CurrentPrimaryID, 4);
@@ -516,8 +579,9 @@ void TestCategories::showButton() {
     QList<int> sent;
     ApplyShowCategory(module, [&](int code) {
         sent << code;
-        const QList<std::pair<int, long>> ids = {{1, CurrentEntryID}, {2, CurrentNotepadID}, {3, CurrentApptID},
-                                                 {6, CurrentCallID},  {7, CurrentDiaryID},   {8, CurrentToDoID}};
+        const QList<std::pair<int, long>> ids = {{1, CurrentEntryID}, {2, CurrentNotepadID},
+                                                 {3, CurrentApptID},  {6, CurrentCallID},
+                                                 {7, CurrentDiaryID}, {8, CurrentToDoID}};
         for (const auto& [m, value] : ids) QCOMPARE(value, m == cleared ? 0L : 7L);
     });
     QCOMPARE(sent, QList<int>{11});
@@ -576,11 +640,17 @@ void TestCategories::viewFilterText_data() {
     QTest::addColumn<long>("s");
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("calls");
-    const QString pri = "[cID] IN (SELECT Primary_Relation.ownerID FROM Primary_Relation WHERE [primaryID] = 5 AND [dialogID] = %1)";
-    const QString sec = "[cID] IN (SELECT Secondary_Relation.ownerID FROM Secondary_Relation WHERE [primaryID] = %2 AND [secondaryID] = 9 AND [dialogID] = %1)";
-    QTest::newRow("none") << 0L << 0L << "" << "[ownerID] = 42";
+    const QString pri =
+        "[cID] IN (SELECT Primary_Relation.ownerID FROM Primary_Relation WHERE [primaryID] = 5 AND "
+        "[dialogID] = %1)";
+    const QString sec =
+        "[cID] IN (SELECT Secondary_Relation.ownerID FROM Secondary_Relation WHERE [primaryID] = "
+        "%2 AND [secondaryID] = 9 AND [dialogID] = %1)";
+    QTest::newRow("none") << 0L << 0L << ""
+                          << "[ownerID] = 42";
     QTest::newRow("primary") << 5L << 0L << pri.arg(2) << "[ownerID] = 42 AND " + pri.arg(6);
-    QTest::newRow("secondary") << 0L << 9L << sec.arg(2).arg(0) << "[ownerID] = 42 AND " + sec.arg(6).arg(0);
+    QTest::newRow("secondary") << 0L << 9L << sec.arg(2).arg(0)
+                               << "[ownerID] = 42 AND " + sec.arg(6).arg(0);
     QTest::newRow("both") << 5L << 9L << sec.arg(2).arg(5) + " AND " + pri.arg(2)
                           << "[ownerID] = 42 AND " + sec.arg(6).arg(5) + " AND " + pri.arg(6);
 }
@@ -618,7 +688,9 @@ void TestCategories::viewFilterSelectsRows() {
     Fixture f;
     for (int id = 101; id <= 106; ++id)
         for (const char* table : {"NotePad", "Diary"})
-            f.db.Execute(QStringLiteral("INSERT INTO [%1] ([cID], [title]) VALUES (?, 'x')").arg(table), {id});
+            f.db.Execute(
+                QStringLiteral("INSERT INTO [%1] ([cID], [title]) VALUES (?, 'x')").arg(table),
+                {id});
     f.filePrimary(101, 5, 2);
     f.fileSecondary(101, 5, 9, 2);
     f.filePrimary(102, 5, 2);
@@ -655,7 +727,9 @@ void TestCategories::communicationsFilterSelectsRows() {
     QFETCH(QList<int>, ids);
     Fixture f;
     for (const auto& [id, o] : QList<std::pair<int, int>>{{201, 1}, {202, 1}, {203, 2}})
-        f.db.Execute(QStringLiteral("INSERT INTO [Calls] ([cID], [ownerID], [title]) VALUES (?, ?, 'x')"), {id, o});
+        f.db.Execute(
+            QStringLiteral("INSERT INTO [Calls] ([cID], [ownerID], [title]) VALUES (?, ?, 'x')"),
+            {id, o});
     f.filePrimary(201, 5, 6);
     f.filePrimary(203, 5, 6);
     f.fileSecondary(202, 0, 9, 6);
@@ -668,8 +742,13 @@ void TestCategories::communicationsFilterSelectsRows() {
 }
 
 void TestCategories::reportConditionText() {
-    const QString pri = "AB.`cID` IN (SELECT Primary_Relation.`ownerID` FROM `Primary_Relation` Primary_Relation WHERE Primary_Relation.`primaryID` = 5 AND Primary_Relation.`dialogID` = 1)";
-    const QString sec = "AB.`cID` IN (SELECT Secondary_Relation.`ownerID` FROM `Secondary_Relation` Secondary_Relation WHERE Secondary_Relation.`secondaryID` = 9 AND Secondary_Relation.`dialogID` = 1)";
+    const QString pri =
+        "AB.`cID` IN (SELECT Primary_Relation.`ownerID` FROM `Primary_Relation` Primary_Relation "
+        "WHERE Primary_Relation.`primaryID` = 5 AND Primary_Relation.`dialogID` = 1)";
+    const QString sec =
+        "AB.`cID` IN (SELECT Secondary_Relation.`ownerID` FROM `Secondary_Relation` "
+        "Secondary_Relation WHERE Secondary_Relation.`secondaryID` = 9 AND "
+        "Secondary_Relation.`dialogID` = 1)";
     QCOMPARE(ReportCategoryCondition("AB", 0, 0, 1), QString());
     QCOMPARE(ReportCategoryCondition("AB", 5, 0, 1), pri);
     QCOMPARE(ReportCategoryCondition("AB", 0, 9, 1), sec);
@@ -686,7 +765,8 @@ void TestCategories::addressBookReportSelectsRows_data() {
     QTest::addColumn<long>("s");
     QTest::addColumn<QList<int>>("report");
     QTest::addColumn<QList<int>>("view");
-    QTest::newRow("all") << 0L << 0L << QList<int>{301, 302, 303, 304} << QList<int>{301, 302, 303, 304};
+    QTest::newRow("all") << 0L << 0L << QList<int>{301, 302, 303, 304}
+                         << QList<int>{301, 302, 303, 304};
     QTest::newRow("primary 5") << 5L << 0L << QList<int>{301, 303} << QList<int>{301, 303};
     // The report's secondary condition takes links made under any primary; the view's does not.
     QTest::newRow("secondary 9") << 0L << 9L << QList<int>{301, 302} << QList<int>{302};
@@ -700,17 +780,22 @@ void TestCategories::addressBookReportSelectsRows() {
     QFETCH(QList<int>, view);
     Fixture f;
     for (int id = 301; id <= 304; ++id)
-        f.db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [NameL], [stateID], [countryID]) VALUES (?, 'x', 0, 0)"), {id});
+        f.db.Execute(
+            QStringLiteral(
+                "INSERT INTO [AB] ([cID], [NameL], [stateID], [countryID]) VALUES (?, 'x', 0, 0)"),
+            {id});
     f.filePrimary(301, 5, 1);
     f.fileSecondary(301, 5, 9, 1);
     f.fileSecondary(302, 0, 9, 1);
     f.filePrimary(303, 5, 1);
     f.fileSecondary(304, 5, 9, 2);  // another module's filing
-    QCOMPARE(idsOfQuery(f.db, AttachCategoryCondition(kAbBase, "WHERE", ReportCategoryCondition("AB", p, s, 1))),
+    QCOMPARE(idsOfQuery(f.db, AttachCategoryCondition(kAbBase, "WHERE",
+                                                      ReportCategoryCondition("AB", p, s, 1))),
              report);
-    QCOMPARE(idsOfQuery(f.db, "SELECT [cID] FROM [AB]" +
-                                  AttachCategoryCondition({}, "WHERE", ViewCategoryFilter(p, s, 1))),
-             view);
+    QCOMPARE(
+        idsOfQuery(f.db, "SELECT [cID] FROM [AB]" +
+                             AttachCategoryCondition({}, "WHERE", ViewCategoryFilter(p, s, 1))),
+        view);
 }
 
 void TestCategories::appointmentReportSelectsRows_data() {
@@ -728,11 +813,13 @@ void TestCategories::appointmentReportSelectsRows() {
     QFETCH(long, s);
     QFETCH(QList<int>, ids);
     Fixture f;
-    const QList<std::pair<int, const char*>> appts = {
-        {401, "2001-03-05 00:00:00"}, {402, "2001-03-31 00:00:00"},
-        {403, "2001-04-01 00:00:00"}, {404, "2001-03-10 00:00:00"}};
+    const QList<std::pair<int, const char*>> appts = {{401, "2001-03-05 00:00:00"},
+                                                      {402, "2001-03-31 00:00:00"},
+                                                      {403, "2001-04-01 00:00:00"},
+                                                      {404, "2001-03-10 00:00:00"}};
     for (const auto& [id, date] : appts)
-        f.db.Execute(QStringLiteral("INSERT INTO [Appt] ([cID], [date]) VALUES (?, ?)"), {id, QString::fromLatin1(date)});
+        f.db.Execute(QStringLiteral("INSERT INTO [Appt] ([cID], [date]) VALUES (?, ?)"),
+                     {id, QString::fromLatin1(date)});
     f.filePrimary(401, 5, 3);
     f.filePrimary(402, 5, 3);
     f.fileSecondary(402, 5, 9, 3);
@@ -740,7 +827,9 @@ void TestCategories::appointmentReportSelectsRows() {
     f.fileSecondary(404, 0, 9, 3);
     const QString month = QStringLiteral(
         "SELECT * FROM `Appt` Appt WHERE Appt.`date` >= #3/1/2001# AND Appt.`date` < #4/1/2001#");
-    QCOMPARE(idsOfQuery(f.db, AttachCategoryCondition(month, "AND", ReportCategoryCondition("Appt", p, s, 3))), ids);
+    QCOMPARE(idsOfQuery(f.db, AttachCategoryCondition(month, "AND",
+                                                      ReportCategoryCondition("Appt", p, s, 3))),
+             ids);
 }
 
 QTEST_MAIN(TestCategories)

@@ -50,21 +50,24 @@ struct Fixture {
         path = dir.filePath(QStringLiteral("qorvel.mdb"));
         MakeDatabaseFile(path);
         db.OpenFile(path);
-        previous = SetDriverErrorHandler(
-            [this](const QString& t, unsigned f) { shown.append({t, f}); });
+        previous = SetDriverErrorHandler([this](const QString& t, unsigned f) {
+            shown.append({t, f});
+        });
     }
     ~Fixture() { SetDriverErrorHandler(previous); }
 
     QVariant value(const QString& sql) { return db.QueryValue(sql); }
     qlonglong count(const QString& table, const QString& where = {}) {
-        return value(QStringLiteral("SELECT count(*) FROM [%1]%2")
-                         .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+        return value(
+                   QStringLiteral("SELECT count(*) FROM [%1]%2")
+                       .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
             .toLongLong();
     }
     // The rows of a table as "a,b,c" strings, in rowid order.
     QStringList rows(const QString& table) {
         QStringList out;
-        for (const auto& r : db.QueryRows(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table))) {
+        for (const auto& r :
+             db.QueryRows(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table))) {
             QStringList cells;
             for (const auto& v : r) cells << v.toString();
             out << cells.join(u',');
@@ -162,9 +165,10 @@ void TestData::schemaColumns_data() {
     QTest::addColumn<QStringList>("columns");
     auto split = [](const char* s) { return QString::fromLatin1(s).split(u' '); };
     QTest::newRow("AB") << "AB"
-                        << split("cID NameF NameM NameL Adr1 Adr2 Adr3 City stateID Zip countryID "
-                                 "Company Title PWExt EMAIL Login Password URL Notes FTP HAC PH WAC "
-                                 "PW MAC PM PAC PP OAC PO FH FW FO AcctNbr IdNumber");
+                        << split(
+                               "cID NameF NameM NameL Adr1 Adr2 Adr3 City stateID Zip countryID "
+                               "Company Title PWExt EMAIL Login Password URL Notes FTP HAC PH WAC "
+                               "PW MAC PM PAC PP OAC PO FH FW FO AcctNbr IdNumber");
     QStringList appt = split("cID date");
     for (int h = 0; h < 24; ++h)
         for (const char* m : {"00", "30"})
@@ -179,13 +183,16 @@ void TestData::schemaColumns_data() {
     QTest::newRow("States") << "States" << split("stateID sName sCode");
     QTest::newRow("Security") << "Security" << split("id name password");
     QTest::newRow("Colors") << "Colors"
-                            << split("cID DlgBgID DlgBgR DlgBgG DlgBgB DlgTxtR DlgTxtG DlgTxtB "
-                                     "EditBgR EditBgG EditBgB EditTxtR EditTxtG EditTxtB StaticBgR "
-                                     "StaticBgG StaticBgB StaticTxtR StaticTxtG StaticTxtB CalBack "
-                                     "CalDayFont CalGridFont CalGridLine CalTitleFont");
-    QTest::newRow("Fonts") << "Fonts"
-                           << split("cID Height Width Escapement Orientation Weight Italic ULine "
-                                    "SOut CharSet OutPrecision ClipPrecision Quality PitchFamily Face");
+                            << split(
+                                   "cID DlgBgID DlgBgR DlgBgG DlgBgB DlgTxtR DlgTxtG DlgTxtB "
+                                   "EditBgR EditBgG EditBgB EditTxtR EditTxtG EditTxtB StaticBgR "
+                                   "StaticBgG StaticBgB StaticTxtR StaticTxtG StaticTxtB CalBack "
+                                   "CalDayFont CalGridFont CalGridLine CalTitleFont");
+    QTest::newRow("Fonts")
+        << "Fonts"
+        << split(
+               "cID Height Width Escapement Orientation Weight Italic ULine "
+               "SOut CharSet OutPrecision ClipPrecision Quality PitchFamily Face");
     QTest::newRow("Primary") << "Primary" << split("primaryID dialogID nName");
     QTest::newRow("Secondary") << "Secondary" << split("primaryID secondaryID dialogID vName");
     QTest::newRow("Primary_Relation") << "Primary_Relation" << split("ownerID primaryID dialogID");
@@ -211,7 +218,8 @@ void TestData::schemaCheckFindsDifferences() {
 
     // Two columns swapped, a table missing, a table too many: each is reported.
     f.db.Execute(QStringLiteral("DROP TABLE [States]"));
-    f.db.Execute(QStringLiteral("CREATE TABLE [States] ([stateID] INTEGER, [sCode] TEXT, [sName] TEXT)"));
+    f.db.Execute(
+        QStringLiteral("CREATE TABLE [States] ([stateID] INTEGER, [sCode] TEXT, [sName] TEXT)"));
     f.db.Execute(QStringLiteral("DROP TABLE [Diary]"));
     f.db.Execute(QStringLiteral("CREATE TABLE [Extra] (x INTEGER)"));
     const QStringList problems = CheckSchema(f.db);
@@ -244,17 +252,20 @@ void TestData::slotNames() {
 void TestData::seedRows() {
     Fixture f;
     // Counters 1..11, each starting above every id seeded into its table.
-    const auto counters = f.db.QueryRows(QStringLiteral("SELECT [index], [name], [value] FROM [Counters] ORDER BY [index]"));
+    const auto counters = f.db.QueryRows(
+        QStringLiteral("SELECT [index], [name], [value] FROM [Counters] ORDER BY [index]"));
     QCOMPARE(counters.size(), 11);
-    const QString tables[] = {"States|stateID", "Primary|primaryID", "AB|cID", "Secondary|secondaryID",
-                              "Countries|countryID", "Appt|cID", "NotePad|cID", "Security|id",
-                              "Calls|cID", "Diary|cID", "Todo|cID"};
+    const QString tables[] = {
+        "States|stateID",      "Primary|primaryID", "AB|cID",      "Secondary|secondaryID",
+        "Countries|countryID", "Appt|cID",          "NotePad|cID", "Security|id",
+        "Calls|cID",           "Diary|cID",         "Todo|cID"};
     for (int i = 0; i < 11; ++i) {
         QCOMPARE(counters[i][0].toInt(), i + 1);
         QVERIFY(!counters[i][1].toString().isEmpty());
         const QStringList t = tables[i].split(u'|');
         const qlonglong maxId =
-            f.value(QStringLiteral("SELECT coalesce(max([%1]), 0) FROM [%2]").arg(t[1], t[0])).toLongLong();
+            f.value(QStringLiteral("SELECT coalesce(max([%1]), 0) FROM [%2]").arg(t[1], t[0]))
+                .toLongLong();
         QVERIFY2(counters[i][2].toLongLong() > maxId, qPrintable(t[0]));
         QVERIFY(counters[i][2].toLongLong() >= 1);
     }
@@ -263,7 +274,8 @@ void TestData::seedRows() {
     QCOMPARE(f.rows(QStringLiteral("Security")), QStringList{QStringLiteral("0,NEW,")});
 
     // Built-in primaries 0, 1 and 2, no secondaries, no filings.
-    const auto prim = f.db.QueryRows(QStringLiteral("SELECT [primaryID], [nName] FROM [Primary] ORDER BY 1"));
+    const auto prim =
+        f.db.QueryRows(QStringLiteral("SELECT [primaryID], [nName] FROM [Primary] ORDER BY 1"));
     QCOMPARE(prim.size(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(prim[i][0].toInt(), i);
@@ -274,30 +286,44 @@ void TestData::seedRows() {
     // Colors and Fonts rows for exactly the modules that read them.
     for (const QString& t : {QStringLiteral("Colors"), QStringLiteral("Fonts")}) {
         QStringList ids;
-        for (const auto& r : f.db.QueryRows(QStringLiteral("SELECT [cID] FROM [%1] ORDER BY 1").arg(t)))
+        for (const auto& r :
+             f.db.QueryRows(QStringLiteral("SELECT [cID] FROM [%1] ORDER BY 1").arg(t)))
             ids << r[0].toString();
         QCOMPARE(ids.join(u' '), QStringLiteral("1 2 3 5 6 7 8"));
     }
     // Readable: edit text differs from the edit background in every scheme.
-    QCOMPARE(f.count(QStringLiteral("Colors"),
-                     QStringLiteral("[EditTxtR] = [EditBgR] AND [EditTxtG] = [EditBgG] AND [EditTxtB] = [EditBgB]")),
-             0);
+    QCOMPARE(
+        f.count(
+            QStringLiteral("Colors"),
+            QStringLiteral(
+                "[EditTxtR] = [EditBgR] AND [EditTxtG] = [EditBgG] AND [EditTxtB] = [EditBgB]")),
+        0);
     QCOMPARE(f.count(QStringLiteral("Fonts"), QStringLiteral("[Height] < 0 AND [Face] <> ''")), 7);
 
     // Countries: 187 is the United States; row 0 with an empty name; names and ids unique.
-    QCOMPARE(f.value(QStringLiteral("SELECT [cName] FROM [Countries] WHERE [countryID] = 187")).toString(),
+    QCOMPARE(f.value(QStringLiteral("SELECT [cName] FROM [Countries] WHERE [countryID] = 187"))
+                 .toString(),
              QStringLiteral("United States of America"));
-    QCOMPARE(f.value(QStringLiteral("SELECT [cName] FROM [Countries] WHERE [countryID] = 0")).toString(), QString());
-    QCOMPARE(f.value(QStringLiteral("SELECT count(DISTINCT [cName]) FROM [Countries]")).toLongLong(),
-             f.count(QStringLiteral("Countries")));
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT [cName] FROM [Countries] WHERE [countryID] = 0")).toString(),
+        QString());
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT count(DISTINCT [cName]) FROM [Countries]")).toLongLong(),
+        f.count(QStringLiteral("Countries")));
     QVERIFY(f.count(QStringLiteral("Countries")) > 150);
-    QCOMPARE(f.value(QStringLiteral("SELECT [sName] FROM [States] WHERE [stateID] = 0")).toString(), QString());
-    QCOMPARE(f.count(QStringLiteral("States"), QStringLiteral("[sCode] = 'NY' AND [sName] = 'New York'")), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT [sName] FROM [States] WHERE [stateID] = 0")).toString(),
+             QString());
+    QCOMPARE(f.count(QStringLiteral("States"),
+                     QStringLiteral("[sCode] = 'NY' AND [sName] = 'New York'")),
+             1);
 
     // A deleted country leaves 0 behind, and such entries still join (the reports' inner join).
-    f.db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [NameL], [stateID], [countryID]) VALUES (1, 'x', 0, 0)"));
-    QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM [AB] INNER JOIN [States] ON [AB].[stateID] = [States].[stateID] "
-                                    "INNER JOIN [Countries] ON [AB].[countryID] = [Countries].[countryID]"))
+    f.db.Execute(QStringLiteral(
+        "INSERT INTO [AB] ([cID], [NameL], [stateID], [countryID]) VALUES (1, 'x', 0, 0)"));
+    QCOMPARE(f.value(QStringLiteral(
+                         "SELECT count(*) FROM [AB] INNER JOIN [States] ON [AB].[stateID] = "
+                         "[States].[stateID] "
+                         "INNER JOIN [Countries] ON [AB].[countryID] = [Countries].[countryID]"))
                  .toLongLong(),
              1);
 }
@@ -346,30 +372,48 @@ void TestData::setsBindTheirTable() {
         QCOMPARE(s.GetDefaultSQL(), QStringLiteral("[%1]").arg(QLatin1String(table)));
         QCOMPARE(s.m_nFields, int(FindTable(QLatin1String(table))->columns.size()));
         QCOMPARE(s.m_nDefaultType, int(mv::db::RecordSet::dynaset));
-        QVERIFY(s.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(table))));
+        QVERIFY(s.Open(mv::db::RecordSet::dynaset,
+                       QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(table))));
         s.Close();
         ConnectString = QStringLiteral("shared");
         UserConnectString = QStringLiteral("user");
-        QCOMPARE(s.GetDefaultConnect(), ownConnect ? QStringLiteral("user") : QStringLiteral("shared"));
+        QCOMPARE(s.GetDefaultConnect(),
+                 ownConnect ? QStringLiteral("user") : QStringLiteral("shared"));
         ConnectString.clear();
         UserConnectString.clear();
     };
-    CPIMSet ab(&f.db); check(ab, "AB", false);
-    CApptSet appt(&f.db); check(appt, "Appt", false);
-    CalendarSet note(&f.db); check(note, "NotePad", false);
-    CCallSet calls(&f.db); check(calls, "Calls", false);
-    CDiarySet diary(&f.db); check(diary, "Diary", false);
-    CToDoSet todo(&f.db); check(todo, "Todo", false);
-    CCounterSet counters(&f.db); check(counters, "Counters", true);
-    CCountrySet countries(&f.db); check(countries, "Countries", false);
-    CStateSet states(&f.db); check(states, "States", false);
-    CSecuritySet security(&f.db); check(security, "Security", false);
-    CMVColor colors(&f.db); check(colors, "Colors", false);
-    CMVFont fonts(&f.db); check(fonts, "Fonts", false);
-    CNounSet prim(&f.db); check(prim, "Primary", false);
-    CVerbSet sec(&f.db); check(sec, "Secondary", false);
-    CNounFarmSet primRel(&f.db); check(primRel, "Primary_Relation", false);
-    CVerbFarmSet secRel(&f.db); check(secRel, "Secondary_Relation", false);
+    CPIMSet ab(&f.db);
+    check(ab, "AB", false);
+    CApptSet appt(&f.db);
+    check(appt, "Appt", false);
+    CalendarSet note(&f.db);
+    check(note, "NotePad", false);
+    CCallSet calls(&f.db);
+    check(calls, "Calls", false);
+    CDiarySet diary(&f.db);
+    check(diary, "Diary", false);
+    CToDoSet todo(&f.db);
+    check(todo, "Todo", false);
+    CCounterSet counters(&f.db);
+    check(counters, "Counters", true);
+    CCountrySet countries(&f.db);
+    check(countries, "Countries", false);
+    CStateSet states(&f.db);
+    check(states, "States", false);
+    CSecuritySet security(&f.db);
+    check(security, "Security", false);
+    CMVColor colors(&f.db);
+    check(colors, "Colors", false);
+    CMVFont fonts(&f.db);
+    check(fonts, "Fonts", false);
+    CNounSet prim(&f.db);
+    check(prim, "Primary", false);
+    CVerbSet sec(&f.db);
+    check(sec, "Secondary", false);
+    CNounFarmSet primRel(&f.db);
+    check(primRel, "Primary_Relation", false);
+    CVerbFarmSet secRel(&f.db);
+    check(secRel, "Secondary_Relation", false);
 }
 
 void TestData::setsConstruct() {
@@ -382,8 +426,10 @@ void TestData::setsConstruct() {
     CToDoSet todo(&f.db);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     // The dated sets are empty and hold now until opened.
-    for (auto [empty, date] : {std::pair{appt.m_bEmpty, appt.m_date}, {note.m_bEmpty, note.m_date},
-                               {call.m_bEmpty, call.m_callDate}, {diary.m_bEmpty, diary.m_date},
+    for (auto [empty, date] : {std::pair{appt.m_bEmpty, appt.m_date},
+                               {note.m_bEmpty, note.m_date},
+                               {call.m_bEmpty, call.m_callDate},
+                               {diary.m_bEmpty, diary.m_date},
                                {todo.m_bEmpty, todo.m_date}}) {
         QVERIFY(empty);
         QVERIFY(date >= before && date <= after);
@@ -405,12 +451,17 @@ void TestData::columnsLandInTheirMembers() {
         for (const ColumnDef& c : FindTable(table)->columns) {
             if (c.name == QLatin1String("cID")) continue;
             sets << QStringLiteral("[%1] = ?").arg(c.name);
-            if (c.type == ColType::Long) params << 1000 + n;
-            else if (c.type == ColType::DateTime) params << QStringLiteral("2024-05-%1 10:00:00").arg(10 + n % 18);
-            else params << QStringLiteral("v_") + c.name;
+            if (c.type == ColType::Long)
+                params << 1000 + n;
+            else if (c.type == ColType::DateTime)
+                params << QStringLiteral("2024-05-%1 10:00:00").arg(10 + n % 18);
+            else
+                params << QStringLiteral("v_") + c.name;
             ++n;
         }
-        f.db.Execute(QStringLiteral("UPDATE [%1] SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), params);
+        f.db.Execute(QStringLiteral("UPDATE [%1] SET %2 WHERE %3")
+                         .arg(table, sets.join(QStringLiteral(", ")), where),
+                     params);
     };
 
     f.db.Execute(QStringLiteral("INSERT INTO [AB] ([cID]) VALUES (7)"));
@@ -418,38 +469,50 @@ void TestData::columnsLandInTheirMembers() {
     CPIMSet ab(&f.db);
     ab.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [AB]"));
     const std::pair<const char*, QString*> texts[] = {
-        {"NameF", &ab.m_NameF}, {"NameM", &ab.m_NameM}, {"NameL", &ab.m_NameL}, {"Adr1", &ab.m_Adr1},
-        {"Adr2", &ab.m_Adr2}, {"Adr3", &ab.m_Adr3}, {"City", &ab.m_City}, {"Zip", &ab.m_Zip},
-        {"Company", &ab.m_Company}, {"Title", &ab.m_Title}, {"PWExt", &ab.m_PWExt}, {"EMAIL", &ab.m_EMAIL},
-        {"Login", &ab.m_Login}, {"Password", &ab.m_Password}, {"URL", &ab.m_URL}, {"Notes", &ab.m_Notes},
-        {"FTP", &ab.m_FTP}, {"HAC", &ab.m_HAC}, {"PH", &ab.m_PH}, {"WAC", &ab.m_WAC}, {"PW", &ab.m_PW},
-        {"MAC", &ab.m_MAC}, {"PM", &ab.m_PM}, {"PAC", &ab.m_PAC}, {"PP", &ab.m_PP}, {"OAC", &ab.m_OAC},
-        {"PO", &ab.m_PO}, {"FH", &ab.m_FH}, {"FW", &ab.m_FW}, {"FO", &ab.m_FO}, {"AcctNbr", &ab.m_AcctNbr},
-        {"IdNumber", &ab.m_IdNumber}};
-    for (const auto& [col, member] : texts) QCOMPARE(*member, QStringLiteral("v_") + QLatin1String(col));
+        {"NameF", &ab.m_NameF},     {"NameM", &ab.m_NameM},
+        {"NameL", &ab.m_NameL},     {"Adr1", &ab.m_Adr1},
+        {"Adr2", &ab.m_Adr2},       {"Adr3", &ab.m_Adr3},
+        {"City", &ab.m_City},       {"Zip", &ab.m_Zip},
+        {"Company", &ab.m_Company}, {"Title", &ab.m_Title},
+        {"PWExt", &ab.m_PWExt},     {"EMAIL", &ab.m_EMAIL},
+        {"Login", &ab.m_Login},     {"Password", &ab.m_Password},
+        {"URL", &ab.m_URL},         {"Notes", &ab.m_Notes},
+        {"FTP", &ab.m_FTP},         {"HAC", &ab.m_HAC},
+        {"PH", &ab.m_PH},           {"WAC", &ab.m_WAC},
+        {"PW", &ab.m_PW},           {"MAC", &ab.m_MAC},
+        {"PM", &ab.m_PM},           {"PAC", &ab.m_PAC},
+        {"PP", &ab.m_PP},           {"OAC", &ab.m_OAC},
+        {"PO", &ab.m_PO},           {"FH", &ab.m_FH},
+        {"FW", &ab.m_FW},           {"FO", &ab.m_FO},
+        {"AcctNbr", &ab.m_AcctNbr}, {"IdNumber", &ab.m_IdNumber}};
+    for (const auto& [col, member] : texts)
+        QCOMPARE(*member, QStringLiteral("v_") + QLatin1String(col));
     QCOMPARE(ab.m_cID, 7);
-    QCOMPARE(ab.m_stateID, 1007);   // the 8th column after cID
+    QCOMPARE(ab.m_stateID, 1007);  // the 8th column after cID
     QCOMPARE(ab.m_countryID, 1009);
 
     fill(QStringLiteral("Colors"), QStringLiteral("[cID] = 2"));
     CMVColor col(&f.db);
     col.m_strFilter = QStringLiteral("[cID] = 2");
     col.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Colors]"));
-    const qint32* colorMembers[] = {&col.m_DlgBgID, &col.m_DlgBgR, &col.m_DlgBgG, &col.m_DlgBgB, &col.m_DlgTxtR,
-                                    &col.m_DlgTxtG, &col.m_DlgTxtB, &col.m_EditBgR, &col.m_EditBgG, &col.m_EditBgB,
-                                    &col.m_EditTxtR, &col.m_EditTxtG, &col.m_EditTxtB, &col.m_StaticBgR,
-                                    &col.m_StaticBgG, &col.m_StaticBgB, &col.m_StaticTxtR, &col.m_StaticTxtG,
-                                    &col.m_StaticTxtB, &col.m_CalBack, &col.m_CalDayFont, &col.m_CalGridFont,
-                                    &col.m_CalGridLine, &col.m_CalTitleFont};
+    const qint32* colorMembers[] = {
+        &col.m_DlgBgID,    &col.m_DlgBgR,      &col.m_DlgBgG,      &col.m_DlgBgB,
+        &col.m_DlgTxtR,    &col.m_DlgTxtG,     &col.m_DlgTxtB,     &col.m_EditBgR,
+        &col.m_EditBgG,    &col.m_EditBgB,     &col.m_EditTxtR,    &col.m_EditTxtG,
+        &col.m_EditTxtB,   &col.m_StaticBgR,   &col.m_StaticBgG,   &col.m_StaticBgB,
+        &col.m_StaticTxtR, &col.m_StaticTxtG,  &col.m_StaticTxtB,  &col.m_CalBack,
+        &col.m_CalDayFont, &col.m_CalGridFont, &col.m_CalGridLine, &col.m_CalTitleFont};
     for (int i = 0; i < 24; ++i) QCOMPARE(*colorMembers[i], 1000 + i);
 
     fill(QStringLiteral("Fonts"), QStringLiteral("[cID] = 3"));
     CMVFont font(&f.db);
     font.m_strFilter = QStringLiteral("[cID] = 3");
     font.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Fonts]"));
-    const qint32* fontMembers[] = {&font.m_Height, &font.m_Width, &font.m_Escapement, &font.m_Orientation,
-                                   &font.m_Weight, &font.m_Italic, &font.m_ULine, &font.m_SOut, &font.m_CharSet,
-                                   &font.m_OutPrecision, &font.m_ClipPrecision, &font.m_Quality, &font.m_PitchFamily};
+    const qint32* fontMembers[] = {&font.m_Height,       &font.m_Width,         &font.m_Escapement,
+                                   &font.m_Orientation,  &font.m_Weight,        &font.m_Italic,
+                                   &font.m_ULine,        &font.m_SOut,          &font.m_CharSet,
+                                   &font.m_OutPrecision, &font.m_ClipPrecision, &font.m_Quality,
+                                   &font.m_PitchFamily};
     for (int i = 0; i < 13; ++i) QCOMPARE(*fontMembers[i], 1000 + i);
     QCOMPARE(font.m_Face, QStringLiteral("v_Face"));
 
@@ -458,7 +521,8 @@ void TestData::columnsLandInTheirMembers() {
     CApptSet appt(&f.db);
     appt.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Appt]"));
     QCOMPARE(appt.m_date, QDateTime(QDate(2024, 5, 10), QTime(10, 0)));
-    for (int k = 0; k < kApptSlots; ++k) QCOMPARE(appt.m_slot[k], QStringLiteral("v_") + ApptSlotColumn(k));
+    for (int k = 0; k < kApptSlots; ++k)
+        QCOMPARE(appt.m_slot[k], QStringLiteral("v_") + ApptSlotColumn(k));
 
     f.db.Execute(QStringLiteral("INSERT INTO [Calls] ([cID]) VALUES (5)"));
     fill(QStringLiteral("Calls"), QStringLiteral("[cID] = 5"));
@@ -501,7 +565,9 @@ void TestData::textStoredExactly() {
 
     CNounSet prim(&f.db);
     QCOMPARE(prim.Insert(3, 1, text), 0);
-    QCOMPARE(f.db.QueryValue(QStringLiteral("SELECT [nName] FROM [Primary] WHERE [primaryID] = 3")).toString(), text);
+    QCOMPARE(f.db.QueryValue(QStringLiteral("SELECT [nName] FROM [Primary] WHERE [primaryID] = 3"))
+                 .toString(),
+             text);
     QCOMPARE(f.count(QStringLiteral("AB")), 0);
     QVERIFY(f.shown.isEmpty());
 }
@@ -519,11 +585,14 @@ void TestData::tooLongTextRefused() {
     // Any other statement is refused by the file itself: 256 bytes, also when made of fewer
     // (two-byte) characters.
     for (const QString& t : {QString(256, u'x'), QString(128, QChar(0xE9))}) {
-        QVERIFY_THROWS_EXCEPTION(DbError, f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (99, ?, '')"), {t}));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (99, ?, '')"), {t}));
     }
     // Long text keeps to its own width.
-    f.db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [Notes]) VALUES (1, ?)"), {QString(65535, u'n')});
-    QVERIFY_THROWS_EXCEPTION(DbError, f.db.Execute(QStringLiteral("UPDATE [AB] SET [Notes] = ?"), {QString(65536, u'n')}));
+    f.db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [Notes]) VALUES (1, ?)"),
+                 {QString(65535, u'n')});
+    QVERIFY_THROWS_EXCEPTION(DbError, f.db.Execute(QStringLiteral("UPDATE [AB] SET [Notes] = ?"),
+                                                   {QString(65536, u'n')}));
     QCOMPARE(f.value(QStringLiteral("SELECT length([Notes]) FROM [AB]")).toInt(), 65535);
     QCOMPARE(f.count(QStringLiteral("Todo")), 0);
     QCOMPARE(f.count(QStringLiteral("States"), QStringLiteral("[stateID] = 99")), 0);
@@ -534,21 +603,43 @@ void TestData::tooLongTextRefused() {
 namespace {
 
 enum class Stmt {
-    DeleteDay, DeleteNote, DeleteByOwner, CallDeleteCurrent, DiaryDeleteCurrent, ToDoDeleteCurrent,
-    DeleteEntry, ReplaceState, ReplaceCountry
+    DeleteDay,
+    DeleteNote,
+    DeleteByOwner,
+    CallDeleteCurrent,
+    DiaryDeleteCurrent,
+    ToDoDeleteCurrent,
+    DeleteEntry,
+    ReplaceState,
+    ReplaceCountry
 };
 
 int runStatement(Database* db, Stmt s, long a, long b) {
     switch (s) {
-        case Stmt::DeleteDay: CurrentApptID = a; return CApptSet(db).DeleteDay();
-        case Stmt::DeleteNote: CurrentNotepadID = a; return CalendarSet(db).DeleteNote();
-        case Stmt::DeleteByOwner: return CCallSet(db).DeleteByOwner(a);
-        case Stmt::CallDeleteCurrent: CurrentCallID = a; CurrentEntryID = b; return CCallSet(db).DeleteCurrent();
-        case Stmt::DiaryDeleteCurrent: CurrentDiaryID = a; return CDiarySet(db).DeleteCurrent();
-        case Stmt::ToDoDeleteCurrent: CurrentToDoID = a; return CToDoSet(db).DeleteCurrent();
-        case Stmt::DeleteEntry: return CPIMSet(db).DeleteEntry(a);
-        case Stmt::ReplaceState: return CPIMSet(db).ReplaceState(a, b);
-        case Stmt::ReplaceCountry: return CPIMSet(db).ReplaceCountry(a, b);
+        case Stmt::DeleteDay:
+            CurrentApptID = a;
+            return CApptSet(db).DeleteDay();
+        case Stmt::DeleteNote:
+            CurrentNotepadID = a;
+            return CalendarSet(db).DeleteNote();
+        case Stmt::DeleteByOwner:
+            return CCallSet(db).DeleteByOwner(a);
+        case Stmt::CallDeleteCurrent:
+            CurrentCallID = a;
+            CurrentEntryID = b;
+            return CCallSet(db).DeleteCurrent();
+        case Stmt::DiaryDeleteCurrent:
+            CurrentDiaryID = a;
+            return CDiarySet(db).DeleteCurrent();
+        case Stmt::ToDoDeleteCurrent:
+            CurrentToDoID = a;
+            return CToDoSet(db).DeleteCurrent();
+        case Stmt::DeleteEntry:
+            return CPIMSet(db).DeleteEntry(a);
+        case Stmt::ReplaceState:
+            return CPIMSet(db).ReplaceState(a, b);
+        case Stmt::ReplaceCountry:
+            return CPIMSet(db).ReplaceCountry(a, b);
     }
     return -1;
 }
@@ -557,11 +648,16 @@ int runStatement(Database* db, Stmt s, long a, long b) {
 void fillModuleTables(Database& db) {
     for (int id : {1, 2, 3}) {
         for (const char* t : {"Appt", "NotePad", "Diary", "Todo"})
-            db.Execute(QStringLiteral("INSERT INTO [%1] ([cID], [date]) VALUES (%2, '2024-01-01 00:00:00')")
-                           .arg(QLatin1String(t)).arg(id));
+            db.Execute(QStringLiteral(
+                           "INSERT INTO [%1] ([cID], [date]) VALUES (%2, '2024-01-01 00:00:00')")
+                           .arg(QLatin1String(t))
+                           .arg(id));
     }
-    db.Execute(QStringLiteral("INSERT INTO [Calls] ([cID], [ownerID]) VALUES (1, 7), (2, 7), (3, 8)"));
-    db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [stateID], [countryID]) VALUES (7, 5, 187), (8, 5, 1), (9, 6, 187)"));
+    db.Execute(
+        QStringLiteral("INSERT INTO [Calls] ([cID], [ownerID]) VALUES (1, 7), (2, 7), (3, 8)"));
+    db.Execute(
+        QStringLiteral("INSERT INTO [AB] ([cID], [stateID], [countryID]) VALUES (7, 5, 187), (8, "
+                       "5, 1), (9, 6, 187)"));
 }
 
 }  // namespace
@@ -572,36 +668,50 @@ void TestData::tableStatements_data() {
     QTest::addColumn<long>("b");
     QTest::addColumn<QString>("access");
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("query");   // what is left, as one string
+    QTest::addColumn<QString>("query");  // what is left, as one string
     QTest::addColumn<QString>("expected");
 
-    const QString ids = QStringLiteral("SELECT group_concat([cID], ' ') FROM (SELECT [cID] FROM [%1] ORDER BY 1)");
-    const QString calls = QStringLiteral("SELECT group_concat([cID] || ':' || [ownerID], ' ') FROM (SELECT * FROM [Calls] ORDER BY 1)");
-    const QString ab = QStringLiteral("SELECT group_concat([cID] || ':' || [stateID] || ':' || [countryID], ' ') FROM (SELECT * FROM [AB] ORDER BY 1)");
+    const QString ids =
+        QStringLiteral("SELECT group_concat([cID], ' ') FROM (SELECT [cID] FROM [%1] ORDER BY 1)");
+    const QString calls = QStringLiteral(
+        "SELECT group_concat([cID] || ':' || [ownerID], ' ') FROM (SELECT * FROM [Calls] ORDER BY "
+        "1)");
+    const QString ab = QStringLiteral(
+        "SELECT group_concat([cID] || ':' || [stateID] || ':' || [countryID], ' ') FROM (SELECT * "
+        "FROM [AB] ORDER BY 1)");
     auto row = [&](const char* name, Stmt op, long a, long b, const char* access, const char* table,
                    const QString& query, const char* expected) {
-        QTest::newRow(name) << int(op) << a << b << QString::fromLatin1(access) << QString::fromLatin1(table)
-                            << query << QString::fromLatin1(expected);
+        QTest::newRow(name) << int(op) << a << b << QString::fromLatin1(access)
+                            << QString::fromLatin1(table) << query << QString::fromLatin1(expected);
     };
-    row("DeleteDay", Stmt::DeleteDay, 2, 0, "DELETE * FROM Appt WHERE [cID] = 2", "Appt", ids.arg("Appt"), "1 3");
-    row("DeleteDay id 0", Stmt::DeleteDay, 0, 0, "DELETE * FROM Appt WHERE [cID] = 0", "Appt", ids.arg("Appt"), "1 2 3");
-    row("DeleteNote", Stmt::DeleteNote, 3, 0, "DELETE * FROM NotePad WHERE [cID] = 3", "NotePad", ids.arg("NotePad"), "1 2");
-    row("Diary DeleteCurrent", Stmt::DiaryDeleteCurrent, 1, 0, "DELETE * FROM Diary WHERE [cID] = 1", "Diary", ids.arg("Diary"), "2 3");
-    row("ToDo DeleteCurrent", Stmt::ToDoDeleteCurrent, 2, 0, "DELETE * FROM Todo WHERE [cID] = 2", "Todo", ids.arg("Todo"), "1 3");
-    row("ToDo DeleteCurrent id 0", Stmt::ToDoDeleteCurrent, 0, 0, "DELETE * FROM Todo WHERE [cID] = 0", "Todo", ids.arg("Todo"), "1 2 3");
-    row("DeleteByOwner", Stmt::DeleteByOwner, 7, 0, "DELETE * FROM Calls WHERE [ownerID] = 7", "Calls", calls, "3:8");
+    row("DeleteDay", Stmt::DeleteDay, 2, 0, "DELETE * FROM Appt WHERE [cID] = 2", "Appt",
+        ids.arg("Appt"), "1 3");
+    row("DeleteDay id 0", Stmt::DeleteDay, 0, 0, "DELETE * FROM Appt WHERE [cID] = 0", "Appt",
+        ids.arg("Appt"), "1 2 3");
+    row("DeleteNote", Stmt::DeleteNote, 3, 0, "DELETE * FROM NotePad WHERE [cID] = 3", "NotePad",
+        ids.arg("NotePad"), "1 2");
+    row("Diary DeleteCurrent", Stmt::DiaryDeleteCurrent, 1, 0,
+        "DELETE * FROM Diary WHERE [cID] = 1", "Diary", ids.arg("Diary"), "2 3");
+    row("ToDo DeleteCurrent", Stmt::ToDoDeleteCurrent, 2, 0, "DELETE * FROM Todo WHERE [cID] = 2",
+        "Todo", ids.arg("Todo"), "1 3");
+    row("ToDo DeleteCurrent id 0", Stmt::ToDoDeleteCurrent, 0, 0,
+        "DELETE * FROM Todo WHERE [cID] = 0", "Todo", ids.arg("Todo"), "1 2 3");
+    row("DeleteByOwner", Stmt::DeleteByOwner, 7, 0, "DELETE * FROM Calls WHERE [ownerID] = 7",
+        "Calls", calls, "3:8");
     row("Call DeleteCurrent", Stmt::CallDeleteCurrent, 2, 7,
         "DELETE * FROM Calls WHERE ([cID] = 2 AND [ownerID] = 7)", "Calls", calls, "1:7 3:8");
     row("Call DeleteCurrent other owner", Stmt::CallDeleteCurrent, 3, 7,
         "DELETE * FROM Calls WHERE ([cID] = 3 AND [ownerID] = 7)", "Calls", calls, "1:7 2:7 3:8");
-    row("DeleteEntry", Stmt::DeleteEntry, 8, 0, "DELETE * FROM AB WHERE [cID] = 8", "AB", ab, "7:5:187 9:6:187");
-    row("ReplaceState", Stmt::ReplaceState, 0, 5, "UPDATE AB SET [stateID] = 0 WHERE [stateID] = 5", "AB", ab,
-        "7:0:187 8:0:1 9:6:187");
-    row("ReplaceState no match", Stmt::ReplaceState, 0, 42, "UPDATE AB SET [stateID] = 0 WHERE [stateID] = 42", "AB", ab,
+    row("DeleteEntry", Stmt::DeleteEntry, 8, 0, "DELETE * FROM AB WHERE [cID] = 8", "AB", ab,
+        "7:5:187 9:6:187");
+    row("ReplaceState", Stmt::ReplaceState, 0, 5, "UPDATE AB SET [stateID] = 0 WHERE [stateID] = 5",
+        "AB", ab, "7:0:187 8:0:1 9:6:187");
+    row("ReplaceState no match", Stmt::ReplaceState, 0, 42,
+        "UPDATE AB SET [stateID] = 0 WHERE [stateID] = 42", "AB", ab, "7:5:187 8:5:1 9:6:187");
+    row("ReplaceCountry", Stmt::ReplaceCountry, 0, 187,
+        "UPDATE AB SET [countryID] = 0 WHERE [countryID] = 187", "AB", ab, "7:5:0 8:5:1 9:6:0");
+    row("negative id", Stmt::DeleteEntry, -9, 0, "DELETE * FROM AB WHERE [cID] = -9", "AB", ab,
         "7:5:187 8:5:1 9:6:187");
-    row("ReplaceCountry", Stmt::ReplaceCountry, 0, 187, "UPDATE AB SET [countryID] = 0 WHERE [countryID] = 187", "AB",
-        ab, "7:5:0 8:5:1 9:6:0");
-    row("negative id", Stmt::DeleteEntry, -9, 0, "DELETE * FROM AB WHERE [cID] = -9", "AB", ab, "7:5:187 8:5:1 9:6:187");
 }
 
 void TestData::tableStatements() {
@@ -624,7 +734,9 @@ void TestData::rejectedStatementShowsDriverText() {
     Fixture f;
     fillModuleTables(f.db);
     // A trigger stands for any refusal by the driver.
-    f.db.Execute(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON [Appt] BEGIN SELECT RAISE(ABORT, 'rows are locked'); END"));
+    f.db.Execute(
+        QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON [Appt] BEGIN SELECT RAISE(ABORT, "
+                       "'rows are locked'); END"));
     f.db.Execute(QStringLiteral("DROP TABLE [Todo]"));
     struct Case {
         Stmt op;
@@ -645,22 +757,26 @@ void TestData::rejectedStatementShowsDriverText() {
 
 namespace {
 long stored(Fixture& f, long index) {
-    return f.db.QueryValue(QStringLiteral("SELECT [value] FROM [Counters] WHERE [index] = %1").arg(index)).toLongLong();
+    return f.db
+        .QueryValue(QStringLiteral("SELECT [value] FROM [Counters] WHERE [index] = %1").arg(index))
+        .toLongLong();
 }
 }  // namespace
 
 void TestData::counterConsecutive() {
     Fixture f;
     f.db.Execute(QStringLiteral("UPDATE [Counters] SET [value] = 40 WHERE [index] = 7"));
-    const QStringList others = f.rows(QStringLiteral("Counters")).filter(QRegularExpression(QStringLiteral("^(?!7,)")));
+    const QStringList others =
+        f.rows(QStringLiteral("Counters")).filter(QRegularExpression(QStringLiteral("^(?!7,)")));
     CCounterSet c(&f.db);
     c.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Counters]"));
     f.db.ClearStatementLog();
     QCOMPARE(c.GetNextId(7, true), 40);
     QCOMPARE(c.GetNextId(7, true), 41);
     QCOMPARE(stored(f, 7), 42);
-    QCOMPARE(f.statements(), (QStringList{QStringLiteral("UPDATE Counters SET [value] = 41 WHERE [index] = 7"),
-                                          QStringLiteral("UPDATE Counters SET [value] = 42 WHERE [index] = 7")}));
+    QCOMPARE(f.statements(),
+             (QStringList{QStringLiteral("UPDATE Counters SET [value] = 41 WHERE [index] = 7"),
+                          QStringLiteral("UPDATE Counters SET [value] = 42 WHERE [index] = 7")}));
     // Without increment: the stored value, nothing changed, no statement.
     f.db.ClearStatementLog();
     QCOMPARE(c.GetNextId(7, false), 42);
@@ -668,7 +784,9 @@ void TestData::counterConsecutive() {
     QCOMPARE(stored(f, 7), 42);
     QVERIFY(f.statements().isEmpty());
     // The other rows never change.
-    QCOMPARE(f.rows(QStringLiteral("Counters")).filter(QRegularExpression(QStringLiteral("^(?!7,)"))), others);
+    QCOMPARE(
+        f.rows(QStringLiteral("Counters")).filter(QRegularExpression(QStringLiteral("^(?!7,)"))),
+        others);
     // SetValue: value, then index.
     QCOMPARE(c.SetValue(100, 3), 1);
     QCOMPARE(stored(f, 3), 100);
@@ -718,7 +836,9 @@ void TestData::counterFailedWrite() {
         f.db.Close();
         f.db.OpenFile(f.path, true);
     } else {
-        f.db.Execute(QStringLiteral("CREATE TRIGGER hold BEFORE UPDATE ON [Counters] BEGIN SELECT RAISE(ABORT, 'counter held'); END"));
+        f.db.Execute(
+            QStringLiteral("CREATE TRIGGER hold BEFORE UPDATE ON [Counters] BEGIN SELECT "
+                           "RAISE(ABORT, 'counter held'); END"));
     }
     CCounterSet c(&f.db);
     c.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Counters]"));
@@ -771,9 +891,19 @@ void TestData::counterThreads() {
 namespace {
 
 enum class Rel {
-    NounLinkNew, NounLink, NounDeleteForRecord, NounUnlink, NounDeleteForPrimary,
-    VerbLinkNew, VerbLink, VerbDeleteForRecord, VerbUnlink, VerbDeleteForSecondary,
-    VerbDeleteForRecordPrimary, VerbDeleteForPrimary, SecondaryDeleteForPrimary
+    NounLinkNew,
+    NounLink,
+    NounDeleteForRecord,
+    NounUnlink,
+    NounDeleteForPrimary,
+    VerbLinkNew,
+    VerbLink,
+    VerbDeleteForRecord,
+    VerbUnlink,
+    VerbDeleteForSecondary,
+    VerbDeleteForRecordPrimary,
+    VerbDeleteForPrimary,
+    SecondaryDeleteForPrimary
 };
 
 int runRel(Database* db, Rel op, QList<long> v) {
@@ -783,19 +913,32 @@ int runRel(Database* db, Rel op, QList<long> v) {
     noun.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Primary_Relation]"));
     verb.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Secondary_Relation]"));
     switch (op) {
-        case Rel::NounLinkNew: return noun.LinkNewRecord(v[0]);
-        case Rel::NounLink: return noun.Link(v[0], v[1], v[2]);
-        case Rel::NounDeleteForRecord: return noun.DeleteForRecord(v[0]);
-        case Rel::NounUnlink: return noun.Unlink(v[0], v[1], v[2]);
-        case Rel::NounDeleteForPrimary: return noun.DeleteForPrimary(v[0]);
-        case Rel::VerbLinkNew: return verb.LinkNewRecord(v[0]);
-        case Rel::VerbLink: return verb.Link(v[0], v[1], v[2], v[3]);
-        case Rel::VerbDeleteForRecord: return verb.DeleteForRecord(v[0]);
-        case Rel::VerbUnlink: return verb.Unlink(v[0], v[1], v[2], v[3]);
-        case Rel::VerbDeleteForSecondary: return verb.DeleteForSecondary(v[0]);
-        case Rel::VerbDeleteForRecordPrimary: return verb.DeleteForRecordPrimary(v[0], v[1], v[2]);
-        case Rel::VerbDeleteForPrimary: return verb.DeleteForPrimary(v[0]);
-        case Rel::SecondaryDeleteForPrimary: return CVerbSet(db).DeleteForPrimary(v[0]);
+        case Rel::NounLinkNew:
+            return noun.LinkNewRecord(v[0]);
+        case Rel::NounLink:
+            return noun.Link(v[0], v[1], v[2]);
+        case Rel::NounDeleteForRecord:
+            return noun.DeleteForRecord(v[0]);
+        case Rel::NounUnlink:
+            return noun.Unlink(v[0], v[1], v[2]);
+        case Rel::NounDeleteForPrimary:
+            return noun.DeleteForPrimary(v[0]);
+        case Rel::VerbLinkNew:
+            return verb.LinkNewRecord(v[0]);
+        case Rel::VerbLink:
+            return verb.Link(v[0], v[1], v[2], v[3]);
+        case Rel::VerbDeleteForRecord:
+            return verb.DeleteForRecord(v[0]);
+        case Rel::VerbUnlink:
+            return verb.Unlink(v[0], v[1], v[2], v[3]);
+        case Rel::VerbDeleteForSecondary:
+            return verb.DeleteForSecondary(v[0]);
+        case Rel::VerbDeleteForRecordPrimary:
+            return verb.DeleteForRecordPrimary(v[0], v[1], v[2]);
+        case Rel::VerbDeleteForPrimary:
+            return verb.DeleteForPrimary(v[0]);
+        case Rel::SecondaryDeleteForPrimary:
+            return CVerbSet(db).DeleteForPrimary(v[0]);
     }
     return -1;
 }
@@ -804,9 +947,12 @@ int runRel(Database* db, Rel op, QList<long> v) {
 // 11 (under 1); record 60 of module 3 under primary 4 and its secondary 9; record 50 of
 // module 3 under primary 3.
 void fillRelations(Database& db) {
-    db.Execute(QStringLiteral("INSERT INTO [Primary_Relation] VALUES (50, 4, 2), (50, 1, 2), (60, 4, 3), (50, 3, 3)"));
-    db.Execute(QStringLiteral("INSERT INTO [Secondary_Relation] VALUES (50, 4, 9, 2), (50, 1, 11, 2), (60, 4, 9, 3)"));
-    db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (4, 9, 2, 'a'), (1, 11, 2, 'b'), (4, 12, 3, 'c')"));
+    db.Execute(QStringLiteral(
+        "INSERT INTO [Primary_Relation] VALUES (50, 4, 2), (50, 1, 2), (60, 4, 3), (50, 3, 3)"));
+    db.Execute(QStringLiteral(
+        "INSERT INTO [Secondary_Relation] VALUES (50, 4, 9, 2), (50, 1, 11, 2), (60, 4, 9, 3)"));
+    db.Execute(QStringLiteral(
+        "INSERT INTO [Secondary] VALUES (4, 9, 2, 'a'), (1, 11, 2, 'b'), (4, 12, 3, 'c')"));
 }
 
 }  // namespace
@@ -826,10 +972,11 @@ void TestData::relationOperations_data() {
                   V = QStringLiteral("Secondary");
     const QStringList p0{"50,4,2", "50,1,2", "60,4,3", "50,3,3"};
     const QStringList s0{"50,4,9,2", "50,1,11,2", "60,4,9,3"};
-    auto row = [](const char* name, int module, bool manager, long prim, long sec, Rel op, QList<long> args,
-                  const char* access, const QString& table, const QStringList& rows) {
-        QTest::newRow(name) << module << manager << prim << sec << int(op) << args << QString::fromLatin1(access)
-                            << table << rows;
+    auto row = [](const char* name, int module, bool manager, long prim, long sec, Rel op,
+                  QList<long> args, const char* access, const QString& table,
+                  const QStringList& rows) {
+        QTest::newRow(name) << module << manager << prim << sec << int(op) << args
+                            << QString::fromLatin1(access) << table << rows;
     };
     // New records are filed under the active module's current categories, when it has any.
     row("primary link, both 0", 2, true, 0, 0, Rel::NounLinkNew, {70}, "", P, p0);
@@ -843,30 +990,36 @@ void TestData::relationOperations_data() {
     row("primary link, no manager", 0, false, 4, 9, Rel::NounLinkNew, {70}, "", P, p0);
     row("secondary link, no manager", 5, false, 4, 9, Rel::VerbLinkNew, {70}, "", S, s0);
     // By hand.
-    row("Link", 2, true, 0, 0, Rel::NounLink, {70, 5, 6}, "INSERT INTO Primary_Relation VALUES (70, 5, 6)", P,
-        p0 + QStringList{"70,5,6"});
+    row("Link", 2, true, 0, 0, Rel::NounLink, {70, 5, 6},
+        "INSERT INTO Primary_Relation VALUES (70, 5, 6)", P, p0 + QStringList{"70,5,6"});
     row("Link primary 0", 2, true, 4, 0, Rel::NounLink, {70, 0, 6}, "", P, p0);
     row("Unlink", 2, true, 0, 0, Rel::NounUnlink, {50, 4, 2},
-        "DELETE * FROM Primary_Relation WHERE ([ownerID] = 50 AND [primaryID] = 4 AND [dialogID] = 2)", P,
-        {"50,1,2", "60,4,3", "50,3,3"});
+        "DELETE * FROM Primary_Relation WHERE ([ownerID] = 50 AND [primaryID] = 4 AND [dialogID] = "
+        "2)",
+        P, {"50,1,2", "60,4,3", "50,3,3"});
     row("verb Link", 2, true, 0, 0, Rel::VerbLink, {70, 4, 9, 2},
         "INSERT INTO Secondary_Relation VALUES (70, 4, 9, 2)", S, s0 + QStringList{"70,4,9,2"});
     row("verb Link secondary 0", 2, true, 0, 0, Rel::VerbLink, {70, 4, 0, 2}, "", S, s0);
     row("verb Unlink", 2, true, 0, 0, Rel::VerbUnlink, {50, 1, 11, 2},
-        "DELETE * FROM Secondary_Relation WHERE [ownerID] = 50 AND [primaryID] = 1 AND [secondaryID] = 11 AND "
+        "DELETE * FROM Secondary_Relation WHERE [ownerID] = 50 AND [primaryID] = 1 AND "
+        "[secondaryID] = 11 AND "
         "[dialogID] = 2",
         S, {"50,4,9,2", "60,4,9,3"});
     row("DeleteForRecordPrimary", 0, false, 0, 0, Rel::VerbDeleteForRecordPrimary, {50, 4, 2},
-        "DELETE * FROM Secondary_Relation WHERE [ownerID] = 50 AND [primaryID] = 4 AND [dialogID] = 2", S,
-        {"50,1,11,2", "60,4,9,3"});
+        "DELETE * FROM Secondary_Relation WHERE [ownerID] = 50 AND [primaryID] = 4 AND [dialogID] "
+        "= 2",
+        S, {"50,1,11,2", "60,4,9,3"});
     // Deleting a record: all its primary links in its module, and its secondary links made
     // under the current primary only.
     row("DeleteForRecord", 2, true, 4, 0, Rel::NounDeleteForRecord, {50},
-        "DELETE * FROM Primary_Relation WHERE ([ownerID] = 50 AND [dialogID] = 2)", P, {"60,4,3", "50,3,3"});
+        "DELETE * FROM Primary_Relation WHERE ([ownerID] = 50 AND [dialogID] = 2)", P,
+        {"60,4,3", "50,3,3"});
     row("verb DeleteForRecord", 2, true, 4, 0, Rel::VerbDeleteForRecord, {50},
-        "DELETE * FROM Secondary_Relation WHERE [ownerID] = 50 AND [primaryID] = 4 AND [dialogID] = 2", S,
-        {"50,1,11,2", "60,4,9,3"});
-    row("verb DeleteForRecord, no manager", 0, false, 4, 0, Rel::VerbDeleteForRecord, {50}, "", S, s0);
+        "DELETE * FROM Secondary_Relation WHERE [ownerID] = 50 AND [primaryID] = 4 AND [dialogID] "
+        "= 2",
+        S, {"50,1,11,2", "60,4,9,3"});
+    row("verb DeleteForRecord, no manager", 0, false, 4, 0, Rel::VerbDeleteForRecord, {50}, "", S,
+        s0);
     // Deleting categories.
     for (long id : {0L, 1L, 2L})
         row(qPrintable(QStringLiteral("DeleteForPrimary %1 built in").arg(id)), 2, true, 0, 0,
@@ -876,13 +1029,17 @@ void TestData::relationOperations_data() {
     row("DeleteForPrimary 4, every module", 2, true, 0, 0, Rel::NounDeleteForPrimary, {4},
         "DELETE * FROM Primary_Relation WHERE [primaryID] = 4", P, {"50,1,2", "50,3,3"});
     row("verb DeleteForPrimary, active module only", 2, true, 0, 0, Rel::VerbDeleteForPrimary, {4},
-        "DELETE * FROM Secondary_Relation WHERE [primaryID] = 4 AND [dialogID] = 2", S, {"50,1,11,2", "60,4,9,3"});
+        "DELETE * FROM Secondary_Relation WHERE [primaryID] = 4 AND [dialogID] = 2", S,
+        {"50,1,11,2", "60,4,9,3"});
     row("DeleteForSecondary", 3, true, 4, 0, Rel::VerbDeleteForSecondary, {9},
-        "DELETE * FROM Secondary_Relation WHERE [primaryID] = 4 AND [secondaryID] = 9", S, {"50,1,11,2"});
+        "DELETE * FROM Secondary_Relation WHERE [primaryID] = 4 AND [secondaryID] = 9", S,
+        {"50,1,11,2"});
     row("DeleteForSecondary 0", 3, true, 4, 0, Rel::VerbDeleteForSecondary, {0}, "", S, s0);
-    row("DeleteForSecondary, no manager", 0, false, 4, 0, Rel::VerbDeleteForSecondary, {9}, "", S, s0);
+    row("DeleteForSecondary, no manager", 0, false, 4, 0, Rel::VerbDeleteForSecondary, {9}, "", S,
+        s0);
     row("Secondary DeleteForPrimary", 2, true, 0, 0, Rel::SecondaryDeleteForPrimary, {4},
-        "DELETE * FROM Secondary WHERE [primaryID] = 4 AND [dialogID] = 2", V, {"1,11,2,b", "4,12,3,c"});
+        "DELETE * FROM Secondary WHERE [primaryID] = 4 AND [dialogID] = 2", V,
+        {"1,11,2,b", "4,12,3,c"});
 }
 
 void TestData::relationOperations() {
@@ -945,7 +1102,9 @@ void TestData::relationErrors() {
     ctx.primary = 4;
     ctx.secondary = 9;
     ContextGuard guard(&ctx);
-    f.db.Execute(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON [Primary_Relation] BEGIN SELECT RAISE(ABORT, 'no filing'); END"));
+    f.db.Execute(
+        QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON [Primary_Relation] BEGIN SELECT "
+                       "RAISE(ABORT, 'no filing'); END"));
     f.db.Execute(QStringLiteral("DROP TABLE [Secondary_Relation]"));
     CNounFarmSet noun(&f.db);
     noun.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Primary_Relation]"));
@@ -956,7 +1115,8 @@ void TestData::relationErrors() {
     QCOMPARE(verb.DeleteForRecord(1), 0);
     QCOMPARE(f.shown.size(), 4);
     for (int i = 0; i < 2; ++i) QCOMPARE(f.shown[i].text, QStringLiteral("no filing"));
-    for (int i = 2; i < 4; ++i) QCOMPARE(f.shown[i].text, QStringLiteral("no such table: Secondary_Relation"));
+    for (int i = 2; i < 4; ++i)
+        QCOMPARE(f.shown[i].text, QStringLiteral("no such table: Secondary_Relation"));
     for (const Shown& s : f.shown) QCOMPARE(s.flags, kMbOk);
 }
 

@@ -5,15 +5,14 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QtTest>
-
 #include <memory>
 
 #include "categories/CCategoryManager.h"
+#include "data/CalendarSet.h"
 #include "data/CategoryContext.h"
 #include "data/CurrentIds.h"
 #include "data/ErrorSink.h"
 #include "data/Seed.h"
-#include "data/CalendarSet.h"
 #include "journals/CNotepadView.h"
 #include "journals/EmptyHint.h"
 #include "platform/db/Database.h"
@@ -45,7 +44,9 @@ public:
     void PostRelayout() override {}
 };
 
-QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
+QDateTime at(const char* text) {
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
 
 QString str(int id) { return ResourceBundle::LoadString(id); }
 
@@ -101,14 +102,15 @@ struct Fixture {
     }
 
     // A note filed under the built-in primary 1, which a newly opened view lists.
-    void note(long id, const char* when, const QString& title, const QString& memo = QStringLiteral("'plain'"),
-              bool fileDefault = true) {
+    void note(long id, const char* when, const QString& title,
+              const QString& memo = QStringLiteral("'plain'"), bool fileDefault = true) {
         db.Execute(QStringLiteral("INSERT INTO NotePad VALUES (?, ?, ?, ?)"),
                    {qlonglong(id), at(when), title, memo});
         if (fileDefault) filePrimary(id, 1);
     }
     void filePrimary(long owner, long p) {
-        db.Execute(QStringLiteral("INSERT INTO Primary_Relation VALUES (?, ?, 2)"), {qlonglong(owner), qlonglong(p)});
+        db.Execute(QStringLiteral("INSERT INTO Primary_Relation VALUES (?, ?, 2)"),
+                   {qlonglong(owner), qlonglong(p)});
     }
     void fileSecondary(long owner, long p, long s) {
         db.Execute(QStringLiteral("INSERT INTO Secondary_Relation VALUES (?, ?, ?, 2)"),
@@ -130,11 +132,14 @@ struct Fixture {
     }
 
     QVariant value(const char* column, long id) {
-        return db.QueryValue(QStringLiteral("SELECT [%1] FROM NotePad WHERE [cID] = ?").arg(QLatin1String(column)),
-                             {qlonglong(id)});
+        return db.QueryValue(
+            QStringLiteral("SELECT [%1] FROM NotePad WHERE [cID] = ?").arg(QLatin1String(column)),
+            {qlonglong(id)});
     }
     long count(const QString& sql) { return db.QueryValue(sql).toLongLong(); }
-    long counter7() { return count(QStringLiteral("SELECT [value] FROM Counters WHERE [index] = 7")); }
+    long counter7() {
+        return count(QStringLiteral("SELECT [value] FROM Counters WHERE [index] = 7"));
+    }
     QList<unsigned> asked() const {
         QList<unsigned> ids;
         for (const auto& e : messages.log()) ids << e.id;
@@ -156,14 +161,16 @@ struct Fixture {
 
     // Clicks the cell of that day of the shown month (days 13 to 20 appear once on a page).
     void clickDay(int day) {
-        auto* table = view->Calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        auto* table =
+            view->Calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
         QVERIFY(table);
         QAbstractItemModel* model = table->model();
         for (int r = 0; r < model->rowCount(); ++r)
             for (int c = 0; c < model->columnCount(); ++c) {
                 const QModelIndex i = model->index(r, c);
                 if (model->data(i).toInt() == day && r > 0) {
-                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(i).center());
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                      table->visualRect(i).center());
                     return;
                 }
             }
@@ -179,7 +186,9 @@ struct Fixture {
 class TestJournals : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE); }
+    void initTestCase() {
+        QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE);
+    }
 
     void listRowsAndColumns();
     void initialRow_data();
@@ -259,8 +268,9 @@ void TestJournals::initialRow() {
     QCOMPARE(CurrentNotepadTitle, QString(QChar('A' + row)));
     QCOMPARE(EditMode, EditBrowsing);
     QCOMPARE(f.frame.panes.value(RecordPositionPane), pane);
-    QCOMPARE(f.frame.window.windowTitle(),
-             QStringLiteral("Notepad %1 %2, %3").arg(str(59673)).arg(21 + row).arg(QChar('A' + row)));
+    QCOMPARE(
+        f.frame.window.windowTitle(),
+        QStringLiteral("Notepad %1 %2, %3").arg(str(59673)).arg(21 + row).arg(QChar('A' + row)));
     QCOMPARE(v->Calendar()->GetDay(), 1 + row);
     QCOMPARE(CurrentNotepadDate, at("2024-01-01 09:00:00").addDays(row));
 }
@@ -289,13 +299,19 @@ void TestJournals::memoLoad_data() {
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("quote, plain, quote") << "'plain words'" << "plain words" << false;
-    QTest::newRow("blanks of the import") << " imported " << "imported" << false;
-    QTest::newRow("one character") << "'x'" << "x" << false;
-    QTest::newRow("quote, rtf, quote") << "'{\\rtf1\\ansi {\\b heavy}}'" << "heavy" << true;
+    QTest::newRow("quote, plain, quote") << "'plain words'"
+                                         << "plain words" << false;
+    QTest::newRow("blanks of the import") << " imported "
+                                          << "imported" << false;
+    QTest::newRow("one character") << "'x'"
+                                   << "x" << false;
+    QTest::newRow("quote, rtf, quote") << "'{\\rtf1\\ansi {\\b heavy}}'"
+                                       << "heavy" << true;
     // Too short to hold a body: nothing of the note shown before may stay.
-    QTest::newRow("two quotes") << "''" << "" << false;
-    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("two quotes") << "''"
+                                << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
 }
 
 void TestJournals::memoLoad() {
@@ -304,7 +320,8 @@ void TestJournals::memoLoad() {
     QFETCH(bool, bold);
     Fixture f;
     f.note(41, "2024-04-01 09:00:00", QStringLiteral("Case"), memo);
-    f.note(42, "2024-04-02 09:00:00", QStringLiteral("Before"), QStringLiteral("'{\\rtf1 {\\i previous body}}'"));
+    f.note(42, "2024-04-02 09:00:00", QStringLiteral("Before"),
+           QStringLiteral("'{\\rtf1 {\\i previous body}}'"));
     CNotepadView* v = f.open();
     QCOMPARE(v->Body()->toPlainText(), QStringLiteral("previous body"));
     f.clickRow(0);
@@ -332,7 +349,8 @@ void TestJournals::memoSaveAndShortMemoNotCopied() {
     QCOMPARE(f.asked(), (QList<unsigned>{51468}));
     QCOMPARE(f.value("title", 43).toString(), QStringLiteral("Short!"));
     const QString stored = f.value("memo", 43).toString();
-    QVERIFY2(stored.startsWith(QStringLiteral("'{\\rtf")) && stored.endsWith(QLatin1Char('\'')), qPrintable(stored));
+    QVERIFY2(stored.startsWith(QStringLiteral("'{\\rtf")) && stored.endsWith(QLatin1Char('\'')),
+             qPrintable(stored));
     QVERIFY(!stored.contains(QStringLiteral("previous")));
     QCOMPARE(f.value("memo", 44).toString(), QStringLiteral("'previous body'"));
 }
@@ -368,8 +386,9 @@ void TestJournals::emptyState() {
     QVERIFY(v->TitleEdit()->isReadOnly());
     QCOMPARE(f.hints, 1);
     // Nothing to save, cancel, delete or move to; a new note can be started.
-    for (int id : {int(JournalCmd::Save), int(JournalCmd::Cancel), int(JournalCmd::Delete), ID_RECORD_FIRST,
-                   ID_RECORD_LAST, ID_RECORD_NEXT, ID_RECORD_PREV, CNotepadView::kPrintCommand})
+    for (int id :
+         {int(JournalCmd::Save), int(JournalCmd::Cancel), int(JournalCmd::Delete), ID_RECORD_FIRST,
+          ID_RECORD_LAST, ID_RECORD_NEXT, ID_RECORD_PREV, CNotepadView::kPrintCommand})
         QCOMPARE(v->commandEnabled(id), std::optional<bool>(false));
     QCOMPARE(v->commandEnabled(JournalCmd::New), std::optional<bool>(true));
 }
@@ -422,7 +441,8 @@ void TestJournals::newNoteFromDayClickThroughSave() {
     QCOMPARE(v->TitleEdit()->text(), QString());
     QCOMPARE(v->Body()->toPlainText(), QString());
     QCOMPARE(f.frame.panes.value(RecordPositionPane), str(51497));
-    QCOMPARE(f.frame.window.windowTitle(), QStringLiteral("Notepad %1 %2").arg(str(59673), str(51497)));
+    QCOMPARE(f.frame.window.windowTitle(),
+             QStringLiteral("Notepad %1 %2").arg(str(59673), str(51497)));
     QCOMPARE(v->commandEnabled(JournalCmd::New), std::optional<bool>(false));
     QCOMPARE(v->commandEnabled(ID_RECORD_FIRST), std::optional<bool>(false));
     QCOMPARE(v->commandEnabled(JournalCmd::Save), std::optional<bool>(true));
@@ -437,10 +457,13 @@ void TestJournals::newNoteFromDayClickThroughSave() {
     // The id from counter 7, the links to the current secondary and primary, then the row.
     QStringList writes;
     for (const QString& s : f.db.StatementLog())
-        if (s.startsWith(QLatin1String("UPDATE")) || s.startsWith(QLatin1String("INSERT"))) writes << s;
+        if (s.startsWith(QLatin1String("UPDATE")) || s.startsWith(QLatin1String("INSERT")))
+            writes << s;
     QCOMPARE(writes.size(), 4);
-    QCOMPARE(writes[0], QStringLiteral("UPDATE Counters SET [value] = %1 WHERE [index] = 7").arg(id + 1));
-    QCOMPARE(writes[1], QStringLiteral("INSERT INTO Secondary_Relation VALUES (%1, 5, 20, 2)").arg(id));
+    QCOMPARE(writes[0],
+             QStringLiteral("UPDATE Counters SET [value] = %1 WHERE [index] = 7").arg(id + 1));
+    QCOMPARE(writes[1],
+             QStringLiteral("INSERT INTO Secondary_Relation VALUES (%1, 5, 20, 2)").arg(id));
     QCOMPARE(writes[2], QStringLiteral("INSERT INTO Primary_Relation VALUES (%1, 5, 2)").arg(id));
     QVERIFY2(writes[3].startsWith(QLatin1String("INSERT INTO [NotePad]")), qPrintable(writes[3]));
 
@@ -565,10 +588,16 @@ void TestJournals::deleteNote() {
     QCOMPARE(f.asked(), (QList<unsigned>{51450}));
     QVERIFY(f.db.StatementLog().contains(QStringLiteral("DELETE * FROM NotePad WHERE [cID] = 92")));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [cID] = 92")), 0L);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = 92")), 0L);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation WHERE [ownerID] = 92")), 0L);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = 91")), 1L);
-    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation WHERE [ownerID] = 91")), 1L);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = 92")),
+             0L);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation WHERE [ownerID] = 92")),
+        0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = 91")),
+             1L);
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation WHERE [ownerID] = 91")),
+        1L);
     QCOMPARE(f.column0(), QStringList{"Stays"});
     QCOMPARE(CurrentNotepadID, 91L);
     QCOMPARE(EditMode, EditBrowsing);
@@ -613,7 +642,9 @@ void TestJournals::moves() {
         const char* title;
         int position;
     };
-    const Step steps[] = {{ID_RECORD_FIRST, "A", 1}, {ID_RECORD_NEXT, "B", 2}, {ID_RECORD_LAST, "C", 3},
+    const Step steps[] = {{ID_RECORD_FIRST, "A", 1},
+                          {ID_RECORD_NEXT, "B", 2},
+                          {ID_RECORD_LAST, "C", 3},
                           {ID_RECORD_PREV, "B", 2}};
     for (const Step& s : steps) {
         v->onCommand(s.command);
@@ -661,7 +692,7 @@ void TestJournals::dayClickAsksForChangedNote() {
     f.note(121, "2024-12-02 09:00:00", QStringLiteral("Note"));
     CNotepadView* v = f.open();
     f.typeTitle(QStringLiteral("d"));
-    f.messages.setNextAnswer(IDOK);   // save the changes
+    f.messages.setNextAnswer(IDOK);      // save the changes
     f.messages.setNextAnswer(IDCANCEL);  // no new note
     f.clickDay(17);
     QCOMPARE(f.asked(), (QList<unsigned>{51468, 59678}));
@@ -808,7 +839,8 @@ void TestJournals::categoryFilters() {
     v->OnBroadcast(Broadcast::CategoryReset);
     v->OnBroadcast(Broadcast::Requery);
     QCOMPARE(f.column0(), titles);
-    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("%1 of %1").arg(titles.size()));
+    QCOMPARE(f.frame.panes.value(RecordPositionPane),
+             QStringLiteral("%1 of %1").arg(titles.size()));
 }
 
 QTEST_MAIN(TestJournals)

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtTest>
-
 #include <memory>
 
 #include "app/CDataCentral.h"
@@ -54,7 +53,8 @@ void clickDay(CMsacal70* calendar, int day) {
         for (int c = 0; c < model->columnCount(); ++c) {
             const QModelIndex i = model->index(r, c);
             if (model->data(i).toInt() == day) {
-                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(i).center());
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                  table->visualRect(i).center());
                 return;
             }
         }

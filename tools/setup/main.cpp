@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-
 #include <cstdio>
 
 #include "app/AppIdentity.h"
@@ -21,41 +20,35 @@ const QString kDatabase = QStringLiteral("qorvel.mdb");
 // The program's own bundle stays beside the program.
 const QString kBundle = QStringLiteral("mvres.rcc");
 
-bool sameContents(const QString& a, const QString& b)
-{
+bool sameContents(const QString& a, const QString& b) {
     QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
     return fa.size() == fb.size() && fa.readAll() == fb.readAll();
 }
 
-bool copyInto(const QString& from, const QString& to)
-{
+bool copyInto(const QString& from, const QString& to) {
     if (QFileInfo::exists(to)) {
-        if (sameContents(from, to))
-            return true;
+        if (sameContents(from, to)) return true;
         QFile::remove(to);
     }
-    if (!QFile::copy(from, to))
-        return false;
-    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!QFile::copy(from, to)) return false;
+    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                             QFile::ReadOther);
     return true;
 }
 
 // Copies the tree below from into to; false when a file could not be copied.
-bool copyTree(const QDir& from, const QDir& to, bool top)
-{
+bool copyTree(const QDir& from, const QDir& to, bool top) {
     bool ok = true;
-    for (const QFileInfo& fi : from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& fi :
+         from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString target = to.filePath(fi.fileName());
         if (fi.isDir()) {
             ok = QDir().mkpath(target) && copyTree(QDir(fi.filePath()), QDir(target), false) && ok;
             continue;
         }
-        if (top && fi.fileName() == kBundle)
-            continue;
-        if (top && fi.fileName() == kDatabase && QFileInfo::exists(target))
-            continue;
+        if (top && fi.fileName() == kBundle) continue;
+        if (top && fi.fileName() == kDatabase && QFileInfo::exists(target)) continue;
         if (!copyInto(fi.filePath(), target)) {
             std::fprintf(stderr, "morvane-setup: cannot copy %s\n", qPrintable(fi.filePath()));
             ok = false;
@@ -64,10 +57,9 @@ bool copyTree(const QDir& from, const QDir& to, bool top)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     mv::app::ApplyIdentity();
 
@@ -83,7 +75,8 @@ int main(int argc, char** argv)
     }
     share = QDir(share).absolutePath();
     if (!QFileInfo::exists(QDir(share).filePath(kDatabase))) {
-        std::fprintf(stderr, "morvane-setup: no %s in %s\n", qPrintable(kDatabase), qPrintable(share));
+        std::fprintf(stderr, "morvane-setup: no %s in %s\n", qPrintable(kDatabase),
+                     qPrintable(share));
         return 1;
     }
 
@@ -96,15 +89,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "morvane-setup: cannot make %s\n", qPrintable(folder));
         return 1;
     }
-    if (!copyTree(QDir(share), QDir(folder), true))
-        return 1;
+    if (!copyTree(QDir(share), QDir(folder), true)) return 1;
 
     if (newProfile) {
         profile.WriteProfileString(section, QStringLiteral("Path"), folder);
         if (!profile.contains(section, QStringLiteral("Name")))
             profile.WriteProfileString(section, QStringLiteral("Name"), QStringLiteral("My Name"));
         if (!profile.contains(section, QStringLiteral("Company")))
-            profile.WriteProfileString(section, QStringLiteral("Company"), QStringLiteral("My Company"));
+            profile.WriteProfileString(section, QStringLiteral("Company"),
+                                       QStringLiteral("My Company"));
         profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
     }
     profile.sync();

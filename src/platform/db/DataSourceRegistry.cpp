@@ -15,8 +15,8 @@ QString DataSourceRegistry::DefaultPath() {
            QStringLiteral("/Tarnwick/datasources.ini");
 }
 
-bool DataSourceRegistry::AddSource(const QString& name, const QString& driver,
-                                   const QString& file, QString* error) {
+bool DataSourceRegistry::AddSource(const QString& name, const QString& driver, const QString& file,
+                                   QString* error) {
     auto setError = [&](const QString& e) {
         if (error) *error = e;
         return false;

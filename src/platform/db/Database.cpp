@@ -46,8 +46,7 @@ void Database::Open(const QString& connect, const DataSourceRegistry* registry) 
         DataSourceRegistry fallback;
         const DataSourceRegistry& reg = registry ? *registry : fallback;
         const auto ds = reg.Lookup(dsn);
-        if (!ds)
-            throw DbError(QStringLiteral("Data source name not found: %1").arg(dsn));
+        if (!ds) throw DbError(QStringLiteral("Data source name not found: %1").arg(dsn));
         file = ds->file;
     }
     OpenFile(file);
@@ -59,12 +58,11 @@ void Database::OpenFile(const QString& path, bool readOnly) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists())
         throw DbError(QStringLiteral("The database file %1 does not exist.").arg(path));
-    if (!fi.isFile())
-        throw DbError(QStringLiteral("%1 is not a database file.").arg(path));
+    if (!fi.isFile()) throw DbError(QStringLiteral("%1 is not a database file.").arg(path));
     int flags = SQLITE_OPEN_FULLMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(fi.absoluteFilePath()).constData(), &db, flags,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(fi.absoluteFilePath()).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db))
                                 : QStringLiteral("Cannot open %1.").arg(path);
@@ -182,9 +180,9 @@ QVariant columnValue(sqlite3_stmt* st, int col) {
         case SQLITE_NULL:
             return QVariant();
         default:
-            return QVariant(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
-                sqlite3_column_bytes(st, col)));
+            return QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                  sqlite3_column_bytes(st, col)));
     }
 }
 

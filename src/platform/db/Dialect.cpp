@@ -22,8 +22,9 @@ int matchDeleteStar(const QString& s, int i) {
 
 // Parses an Access date literal body "m/d/y" or "m/d/y h:m[:s]" (optionally AM/PM).
 QString dateLiteral(const QString& body) {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*(AM|PM)?)?\\s*$"),
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/"
+                       "(\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*(AM|PM)?)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     auto m = re.match(body);
     if (!m.hasMatch()) return {};

@@ -38,8 +38,8 @@ QDateTime parseStoredDateTime(const char* p, int n) {
 
 QString stripBrackets(QString s) {
     s = s.trimmed();
-    if (s.size() >= 2 && ((s.front() == u'[' && s.back() == u']') ||
-                          (s.front() == u'`' && s.back() == u'`')))
+    if (s.size() >= 2 &&
+        ((s.front() == u'[' && s.back() == u']') || (s.front() == u'`' && s.back() == u'`')))
         s = s.mid(1, s.size() - 2);
     return s;
 }
@@ -131,8 +131,8 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
             QRegularExpression::CaseInsensitiveOption);
         const auto m = selectAll.match(sql);
         if (!m.hasMatch() || stripBrackets(m.captured(1)).compare(m_table, Qt::CaseInsensitive))
-            throw DbError(QStringLiteral("This record set opens only its own table [%1].")
-                              .arg(m_table));
+            throw DbError(
+                QStringLiteral("This record set opens only its own table [%1].").arg(m_table));
     }
     QStringList cols;
     for (const Field& f : m_fields) cols << QLatin1Char('[') + f.column + QLatin1Char(']');
@@ -143,9 +143,10 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
 
     QString marks = QStringLiteral("?");
     for (int i = 1; i < kBatch; ++i) marks += QStringLiteral(",?");
-    const QByteArray read = (QStringLiteral("SELECT rowid, ") + m_columnList + QStringLiteral(" FROM [") +
-                             m_table + QStringLiteral("] WHERE rowid IN (") + marks + u')')
-                                .toUtf8();
+    const QByteArray read =
+        (QStringLiteral("SELECT rowid, ") + m_columnList + QStringLiteral(" FROM [") + m_table +
+         QStringLiteral("] WHERE rowid IN (") + marks + u')')
+            .toUtf8();
     int rc = sqlite3_prepare_v3(m_db->Handle(), read.constData(), int(read.size()),
                                 SQLITE_PREPARE_PERSISTENT, &m_readStmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -327,9 +328,7 @@ bool RecordSet::IsBOF() const { return m_keys.empty() || m_pos < 0; }
 
 bool RecordSet::IsEOF() const { return m_keys.empty() || m_pos >= long(m_keys.size()); }
 
-bool RecordSet::IsDeleted() const {
-    return !IsBOF() && !IsEOF() && m_deleted[size_t(m_pos)];
-}
+bool RecordSet::IsDeleted() const { return !IsBOF() && !IsEOF() && m_deleted[size_t(m_pos)]; }
 
 bool RecordSet::fillBatch(int direction) {
     const long n = long(m_keys.size());
@@ -349,7 +348,8 @@ bool RecordSet::fillBatch(int direction) {
     }
     // Rows come back in rowid order; walk a sorted copy of the wanted ids alongside.
     m_batchOrder.clear();
-    for (long i = start; i < end; ++i) m_batchOrder.emplace_back(m_keys[size_t(i)], size_t(i - start));
+    for (long i = start; i < end; ++i)
+        m_batchOrder.emplace_back(m_keys[size_t(i)], size_t(i - start));
     std::sort(m_batchOrder.begin(), m_batchOrder.end());
     size_t cursor = 0;
     qint64 bytes = 0;
@@ -546,8 +546,8 @@ bool RecordSet::Update() {
         for (size_t i = 0; i < m_fields.size(); ++i) {
             const QVariant now = memberValue(m_fields[i]);
             const QVariant& before = m_saved[i];
-            const bool same = (now.isValid() == before.isValid()) &&
-                              (!now.isValid() || now == before);
+            const bool same =
+                (now.isValid() == before.isValid()) && (!now.isValid() || now == before);
             if (same) continue;
             sets << QLatin1Char('[') + m_fields[i].column + QStringLiteral("] = ?");
             params << now;

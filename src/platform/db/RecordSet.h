@@ -116,7 +116,7 @@ private:
     long m_pos = -1;  // -1 before the first row, size() after the last
     long m_highWater = 0;
     int m_editState = noEditMode;
-    std::vector<QVariant> m_saved;  // members at Edit/AddNew, restored on cancel
+    std::vector<QVariant> m_saved;     // members at Edit/AddNew, restored on cancel
     std::vector<QVariant> m_original;  // stored values of the row being edited
     QString m_lastSql;
     QString m_lastError;

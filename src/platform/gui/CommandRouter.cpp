@@ -1,15 +1,14 @@
 #include "platform/gui/CommandRouter.h"
 
-#include "platform/gui/MessageService.h"
-#include "platform/gui/ResourceBundle.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QtDebug>
-
 #include <exception>
+
+#include "platform/gui/MessageService.h"
+#include "platform/gui/ResourceBundle.h"
 
 namespace mv::gui {
 
@@ -18,66 +17,48 @@ namespace {
 constexpr int IDS_UNEXPECTED_ERROR = 61500;
 
 QPointer<CommandRouter> g_instance;
-} // namespace
+}  // namespace
 
 CommandTarget::~CommandTarget() = default;
 
-std::optional<bool> CommandTarget::commandEnabled(int) const
-{
-    return std::nullopt;
-}
+std::optional<bool> CommandTarget::commandEnabled(int) const { return std::nullopt; }
 
-void CommandMap::on(int id, std::function<void()> handler)
-{
+void CommandMap::on(int id, std::function<void()> handler) {
     m_handlers.insert(id, std::move(handler));
 }
 
-void CommandMap::on(std::initializer_list<int> ids, const std::function<void(int)>& handler)
-{
-    for (int id : ids)
-        m_handlers.insert(id, [handler, id] { handler(id); });
+void CommandMap::on(std::initializer_list<int> ids, const std::function<void(int)>& handler) {
+    for (int id : ids) m_handlers.insert(id, [handler, id] { handler(id); });
 }
 
-void CommandMap::enableWhen(int id, std::function<bool()> rule)
-{
+void CommandMap::enableWhen(int id, std::function<bool()> rule) {
     m_rules.insert(id, std::move(rule));
 }
 
-void CommandMap::enableWhen(std::initializer_list<int> ids, const std::function<bool(int)>& rule)
-{
-    for (int id : ids)
-        m_rules.insert(id, [rule, id] { return rule(id); });
+void CommandMap::enableWhen(std::initializer_list<int> ids, const std::function<bool(int)>& rule) {
+    for (int id : ids) m_rules.insert(id, [rule, id] { return rule(id); });
 }
 
-bool CommandMap::handlesCommand(int id) const
-{
-    return m_handlers.contains(id);
-}
+bool CommandMap::handlesCommand(int id) const { return m_handlers.contains(id); }
 
-void CommandMap::onCommand(int id)
-{
+void CommandMap::onCommand(int id) {
     const auto it = m_handlers.constFind(id);
-    if (it != m_handlers.constEnd() && *it)
-        (*it)();
+    if (it != m_handlers.constEnd() && *it) (*it)();
 }
 
-std::optional<bool> CommandMap::commandEnabled(int id) const
-{
+std::optional<bool> CommandMap::commandEnabled(int id) const {
     const auto it = m_rules.constFind(id);
-    if (it == m_rules.constEnd() || !*it)
-        return std::nullopt;
+    if (it == m_rules.constEnd() || !*it) return std::nullopt;
     return (*it)();
 }
 
-bool runGuarded(const std::function<void()>& fn)
-{
+bool runGuarded(const std::function<void()>& fn) {
     try {
         fn();
         return true;
     } catch (const std::exception& e) {
         QString text = QString::fromUtf8(e.what());
-        if (text.isEmpty())
-            text = ResourceBundle::LoadString(IDS_UNEXPECTED_ERROR);
+        if (text.isEmpty()) text = ResourceBundle::LoadString(IDS_UNEXPECTED_ERROR);
         MessageService::current().showText(text, MB_OK | MB_ICONSTOP);
     } catch (...) {
         MessageService::current().showId(IDS_UNEXPECTED_ERROR, MB_OK | MB_ICONSTOP);
@@ -87,21 +68,17 @@ bool runGuarded(const std::function<void()>& fn)
 
 CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {}
 
-CommandRouter::~CommandRouter()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
+CommandRouter::~CommandRouter() {
+    if (g_instance == this) g_instance = nullptr;
 }
 
 void CommandRouter::setView(CommandTarget* view) { m_view = view; }
 void CommandRouter::setFrame(CommandTarget* frame) { m_frame = frame; }
 void CommandRouter::setApp(CommandTarget* app) { m_app = app; }
 
-std::optional<bool> CommandRouter::ruleOf(int id) const
-{
+std::optional<bool> CommandRouter::ruleOf(int id) const {
     for (CommandTarget* t : {m_view, m_frame, m_app}) {
-        if (!t)
-            continue;
+        if (!t) continue;
         std::optional<bool> r;
         try {
             r = t->commandEnabled(id);
@@ -113,24 +90,19 @@ std::optional<bool> CommandRouter::ruleOf(int id) const
             qWarning("enable rule of command %d failed", id);
             return false;
         }
-        if (r)
-            return r;
+        if (r) return r;
     }
     return std::nullopt;
 }
 
-bool CommandRouter::isEnabled(int id) const
-{
-    if (auto r = ruleOf(id))
-        return *r;
+bool CommandRouter::isEnabled(int id) const {
+    if (auto r = ruleOf(id)) return *r;
     for (CommandTarget* t : {m_view, m_frame, m_app})
-        if (t && t->handlesCommand(id))
-            return true;
+        if (t && t->handlesCommand(id)) return true;
     return false;
 }
 
-bool CommandRouter::execute(int id)
-{
+bool CommandRouter::execute(int id) {
     if (!isEnabled(id)) {
         emit commandDropped(id);
         return false;
@@ -154,15 +126,13 @@ bool CommandRouter::execute(int id)
     return true;
 }
 
-void CommandRouter::post(int id)
-{
-    QMetaObject::invokeMethod(this, [this, id] { execute(id); }, Qt::QueuedConnection);
+void CommandRouter::post(int id) {
+    QMetaObject::invokeMethod(
+        this, [this, id] { execute(id); }, Qt::QueuedConnection);
 }
 
-QAction* CommandRouter::action(int id)
-{
-    if (QAction* a = m_actions.value(id))
-        return a;
+QAction* CommandRouter::action(int id) {
+    if (QAction* a = m_actions.value(id)) return a;
     auto* a = new QAction(this);
     a->setObjectName(QString::number(id));
     a->setData(id);
@@ -180,24 +150,18 @@ QAction* CommandRouter::action(int id)
     return a;
 }
 
-QAction* CommandRouter::findAction(int id) const
-{
-    return m_actions.value(id);
-}
+QAction* CommandRouter::findAction(int id) const { return m_actions.value(id); }
 
-void CommandRouter::updateActions()
-{
+void CommandRouter::updateActions() {
     for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
         it.value()->setEnabled(isEnabled(it.key()));
 }
 
-void CommandRouter::watchMenu(QMenu* menu)
-{
+void CommandRouter::watchMenu(QMenu* menu) {
     connect(menu, &QMenu::aboutToShow, this, &CommandRouter::updateActions);
 }
 
-void CommandRouter::startIdleUpdates(int intervalMs)
-{
+void CommandRouter::startIdleUpdates(int intervalMs) {
     if (!m_idle) {
         m_idle = new QTimer(this);
         connect(m_idle, &QTimer::timeout, this, &CommandRouter::updateActions);
@@ -205,20 +169,12 @@ void CommandRouter::startIdleUpdates(int intervalMs)
     m_idle->start(intervalMs);
 }
 
-void CommandRouter::stopIdleUpdates()
-{
-    if (m_idle)
-        m_idle->stop();
+void CommandRouter::stopIdleUpdates() {
+    if (m_idle) m_idle->stop();
 }
 
-CommandRouter* CommandRouter::instance()
-{
-    return g_instance;
-}
+CommandRouter* CommandRouter::instance() { return g_instance; }
 
-void CommandRouter::setInstance(CommandRouter* router)
-{
-    g_instance = router;
-}
+void CommandRouter::setInstance(CommandRouter* router) { g_instance = router; }
 
-} // namespace mv::gui
+}  // namespace mv::gui

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -64,7 +63,8 @@ public:
     // Delivered through the event loop; checked again then.
     void post(int id);
 
-    // The one action of a command, shared by menus and toolbars; triggering it executes the command.
+    // The one action of a command, shared by menus and toolbars; triggering it executes the
+    // command.
     QAction* action(int id);
     QAction* findAction(int id) const;
     // Brings every action's enabled state in line with the rules.
@@ -97,4 +97,4 @@ private:
 // handler. Returns false when fn threw.
 bool runGuarded(const std::function<void()>& fn);
 
-} // namespace mv::gui
+}  // namespace mv::gui

@@ -6,7 +6,6 @@
 #include <QQueue>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -23,10 +22,13 @@ public:
     virtual ~Dialogs();
 
     // nullopt when the user cancels.
-    virtual std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent, const QString& title = {}) = 0;
-    virtual std::optional<QFont> chooseFont(const QFont& initial, QWidget* parent, const QString& title = {}) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent,
+                                              const QString& title = {}) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont& initial, QWidget* parent,
+                                            const QString& title = {}) = 0;
     // Empty when the user cancels.
-    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
     // True when the user confirmed; the printer then holds the choices.
     virtual bool print(QPrinter& printer, QWidget* parent) = 0;
     virtual bool pageSetup(QPrinter& printer, QWidget* parent) = 0;
@@ -40,9 +42,12 @@ public:
 
 class QtDialogs : public Dialogs {
 public:
-    std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent, const QString& title) override;
-    std::optional<QFont> chooseFont(const QFont& initial, QWidget* parent, const QString& title) override;
-    QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent,
+                                      const QString& title) override;
+    std::optional<QFont> chooseFont(const QFont& initial, QWidget* parent,
+                                    const QString& title) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) override;
     bool print(QPrinter& printer, QWidget* parent) override;
     bool pageSetup(QPrinter& printer, QWidget* parent) override;
     int exec(QDialog& dialog) override;
@@ -63,11 +68,16 @@ public:
     void queueFileName(const QString& answer) { m_files.enqueue(answer); }
     // The function may set the printer up (an output file, say) and answers confirm or cancel.
     void queuePrint(std::function<bool(QPrinter&)> answer) { m_prints.enqueue(std::move(answer)); }
-    void queuePageSetup(std::function<bool(QPrinter&)> answer) { m_setups.enqueue(std::move(answer)); }
+    void queuePageSetup(std::function<bool(QPrinter&)> answer) {
+        m_setups.enqueue(std::move(answer));
+    }
 
-    std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent, const QString& title) override;
-    std::optional<QFont> chooseFont(const QFont& initial, QWidget* parent, const QString& title) override;
-    QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    std::optional<QColor> chooseColor(const QColor& initial, QWidget* parent,
+                                      const QString& title) override;
+    std::optional<QFont> chooseFont(const QFont& initial, QWidget* parent,
+                                    const QString& title) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) override;
     bool print(QPrinter& printer, QWidget* parent) override;
     bool pageSetup(QPrinter& printer, QWidget* parent) override;
     int exec(QDialog& dialog) override;
@@ -96,4 +106,4 @@ public:
     DialogsScope& operator=(const DialogsScope&) = delete;
 };
 
-} // namespace mv::gui
+}  // namespace mv::gui

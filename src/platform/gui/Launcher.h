@@ -12,10 +12,13 @@ class Profile;
 struct LauncherSettings {
     QStringList programFolders{QStringLiteral("/usr/bin"), QStringLiteral("/bin")};
     // Each a program and its leading arguments; the first one found in the folders is used.
-    QList<QStringList> calculators{{QStringLiteral("gnome-calculator")}, {QStringLiteral("galculator")},
-                                   {QStringLiteral("kcalc")}, {QStringLiteral("xcalc")}};
+    QList<QStringList> calculators{{QStringLiteral("gnome-calculator")},
+                                   {QStringLiteral("galculator")},
+                                   {QStringLiteral("kcalc")},
+                                   {QStringLiteral("xcalc")}};
     QList<QStringList> wordProcessors{{QStringLiteral("libreoffice"), QStringLiteral("--writer")},
-                                      {QStringLiteral("abiword")}, {QStringLiteral("xdg-open")}};
+                                      {QStringLiteral("abiword")},
+                                      {QStringLiteral("xdg-open")}};
     QStringList opener{QStringLiteral("xdg-open")};
 
     // Section "Launcher": "ProgramFolders" (separated by ':'), "Calculator", "WordProcessor"
@@ -105,4 +108,4 @@ private:
     QList<Start> m_starts;
 };
 
-} // namespace mv::gui
+}  // namespace mv::gui

@@ -1,16 +1,16 @@
 #include "platform/gui/ListView.h"
 
+#include <QAbstractTableModel>
 #include <QEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QAbstractTableModel>
-#include <vector>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
+#include <vector>
 
 namespace mv::gui {
 
@@ -192,7 +192,8 @@ private:
     void schedule() {
         if (m_scheduled) return;
         m_scheduled = true;
-        QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { flush(); }, Qt::QueuedConnection);
     }
 
     int m_shown = 0;

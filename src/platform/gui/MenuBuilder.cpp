@@ -1,52 +1,47 @@
 #include "platform/gui/MenuBuilder.h"
 
-#include "platform/gui/CommandRouter.h"
-
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "platform/gui/CommandRouter.h"
+
 namespace mv::gui {
 
 namespace {
 
-QAction* commandAction(const MenuItem& item, CommandRouter& router)
-{
+QAction* commandAction(const MenuItem& item, CommandRouter& router) {
     QAction* a = router.action(item.command);
     a->setText(item.text);
-    if (!item.shortcut.isEmpty())
-        a->setShortcut(QKeySequence(item.shortcut));
-    if (item.checkable)
-        a->setCheckable(true);
+    if (!item.shortcut.isEmpty()) a->setShortcut(QKeySequence(item.shortcut));
+    if (item.checkable) a->setCheckable(true);
     return a;
 }
 
-} // namespace
+}  // namespace
 
-void populateMenu(QMenu* menu, const QList<MenuItem>& items, CommandRouter& router)
-{
+void populateMenu(QMenu* menu, const QList<MenuItem>& items, CommandRouter& router) {
     for (const MenuItem& item : items) {
         switch (item.kind) {
-        case MenuItem::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case MenuItem::Kind::Popup: {
-            QMenu* sub = menu->addMenu(item.text);
-            router.watchMenu(sub);
-            populateMenu(sub, item.items, router);
-            break;
-        }
-        case MenuItem::Kind::Command:
-            menu->addAction(commandAction(item, router));
-            break;
+            case MenuItem::Kind::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItem::Kind::Popup: {
+                QMenu* sub = menu->addMenu(item.text);
+                router.watchMenu(sub);
+                populateMenu(sub, item.items, router);
+                break;
+            }
+            case MenuItem::Kind::Command:
+                menu->addAction(commandAction(item, router));
+                break;
         }
     }
 }
 
-void populateMenuBar(QMenuBar* bar, const MenuData& menu, CommandRouter& router)
-{
+void populateMenuBar(QMenuBar* bar, const MenuData& menu, CommandRouter& router) {
     for (const MenuItem& item : menu.items) {
         if (item.kind == MenuItem::Kind::Popup) {
             QMenu* sub = bar->addMenu(item.text);
@@ -58,36 +53,33 @@ void populateMenuBar(QMenuBar* bar, const MenuData& menu, CommandRouter& router)
     }
 }
 
-void populateToolBar(QToolBar* bar, const ToolbarData& data, CommandRouter& router, int imageStrip)
-{
+void populateToolBar(QToolBar* bar, const ToolbarData& data, CommandRouter& router,
+                     int imageStrip) {
     for (const ToolbarButton& b : data.buttons) {
         switch (b.kind) {
-        case ToolbarButton::Kind::Separator:
-            bar->addSeparator();
-            break;
-        case ToolbarButton::Kind::Placeholder: {
-            auto* w = new QWidget(bar);
-            w->setObjectName(QString::number(b.command));
-            w->setFixedWidth(b.width);
-            bar->addWidget(w);
-            break;
-        }
-        case ToolbarButton::Kind::Button: {
-            QAction* a = router.action(b.command);
-            if (a->icon().isNull()) {
-                const QPixmap img = ResourceBundle::toolbarImage(imageStrip, b.image);
-                if (!img.isNull())
-                    a->setIcon(QIcon(img));
+            case ToolbarButton::Kind::Separator:
+                bar->addSeparator();
+                break;
+            case ToolbarButton::Kind::Placeholder: {
+                auto* w = new QWidget(bar);
+                w->setObjectName(QString::number(b.command));
+                w->setFixedWidth(b.width);
+                bar->addWidget(w);
+                break;
             }
-            if (!b.tip.isEmpty())
-                a->setToolTip(b.tip);
-            if (a->text().isEmpty())
-                a->setText(b.tip);
-            bar->addAction(a);
-            break;
-        }
+            case ToolbarButton::Kind::Button: {
+                QAction* a = router.action(b.command);
+                if (a->icon().isNull()) {
+                    const QPixmap img = ResourceBundle::toolbarImage(imageStrip, b.image);
+                    if (!img.isNull()) a->setIcon(QIcon(img));
+                }
+                if (!b.tip.isEmpty()) a->setToolTip(b.tip);
+                if (a->text().isEmpty()) a->setText(b.tip);
+                bar->addAction(a);
+                break;
+            }
         }
     }
 }
 
-} // namespace mv::gui
+}  // namespace mv::gui

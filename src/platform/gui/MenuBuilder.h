@@ -19,4 +19,4 @@ void populateMenu(QMenu* menu, const QList<MenuItem>& items, CommandRouter& rout
 // widget of its width named by its id, for the owner to fill.
 void populateToolBar(QToolBar* bar, const ToolbarData& data, CommandRouter& router, int imageStrip);
 
-} // namespace mv::gui
+}  // namespace mv::gui

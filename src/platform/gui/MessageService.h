@@ -103,4 +103,4 @@ public:
     MessageServiceScope& operator=(const MessageServiceScope&) = delete;
 };
 
-} // namespace mv::gui
+}  // namespace mv::gui

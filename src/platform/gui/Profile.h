@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 class QSettings;
@@ -24,7 +23,8 @@ public:
     // A missing value, or one that is not a whole number, gives def.
     int GetProfileInt(const QString& section, const QString& key, int def) const;
     // A missing value gives def.
-    QString GetProfileString(const QString& section, const QString& key, const QString& def = {}) const;
+    QString GetProfileString(const QString& section, const QString& key,
+                             const QString& def = {}) const;
     bool WriteProfileInt(const QString& section, const QString& key, int value);
     bool WriteProfileString(const QString& section, const QString& key, const QString& value);
     bool contains(const QString& section, const QString& key) const;
@@ -40,4 +40,4 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-} // namespace mv::gui
+}  // namespace mv::gui

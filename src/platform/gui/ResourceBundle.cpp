@@ -11,7 +11,6 @@
 #include <QMutexLocker>
 #include <QResource>
 #include <QtDebug>
-
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -40,14 +39,12 @@ struct State {
     std::vector<std::thread> workers;
 };
 
-State& state()
-{
+State& state() {
     static State s;
     return s;
 }
 
-QString unescape(QStringView s)
-{
+QString unescape(QStringView s) {
     QString out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -72,18 +69,15 @@ QString unescape(QStringView s)
 }
 
 // Callers hold the mutex.
-void loadStrings(State& s)
-{
-    if (s.stringsLoaded)
-        return;
+void loadStrings(State& s) {
+    if (s.stringsLoaded) return;
     s.strings.clear();
     s.duplicates.clear();
     QDir dir(kPrefix + QStringLiteral("strings"));
     const QStringList files = dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
         QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
+        if (!f.open(QIODevice::ReadOnly)) continue;
         QList<int> dups;
         const QHash<int, QString> table = ResourceBundle::parseStrings(f.readAll(), &dups);
         s.duplicates += dups;
@@ -100,41 +94,32 @@ void loadStrings(State& s)
 }
 
 // The bitmap's path inside the bundle; empty when it has none.
-QString bitmapPath(int id)
-{
+QString bitmapPath(int id) {
     for (const char* ext : {"png", "xpm"}) {
-        const QString path = kPrefix + QStringLiteral("images/%1.%2").arg(id).arg(QLatin1String(ext));
-        if (QFileInfo::exists(path))
-            return path;
+        const QString path =
+            kPrefix + QStringLiteral("images/%1.%2").arg(id).arg(QLatin1String(ext));
+        if (QFileInfo::exists(path)) return path;
     }
     return {};
 }
 
 // Callers hold the mutex. The workers read the registered bundle: it stays until they end.
-void dropPreloaded(State& s)
-{
-    for (std::thread& t : s.workers)
-        t.join();
+void dropPreloaded(State& s) {
+    for (std::thread& t : s.workers) t.join();
     s.workers.clear();
     s.pending.clear();
     s.preloaded.clear();
 }
 
-QByteArray readBundleFile(const QString& path)
-{
+QByteArray readBundleFile(const QString& path) {
     QFile f(kPrefix + path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
 
-int intOf(const QJsonValue& v, int def = 0)
-{
-    return v.isDouble() ? v.toInt(def) : def;
-}
+int intOf(const QJsonValue& v, int def = 0) { return v.isDouble() ? v.toInt(def) : def; }
 
-std::optional<MenuItem> parseMenuItem(const QJsonObject& o)
-{
+std::optional<MenuItem> parseMenuItem(const QJsonObject& o) {
     MenuItem item;
     if (o.value(QStringLiteral("separator")).toBool()) {
         item.kind = MenuItem::Kind::Separator;
@@ -145,45 +130,38 @@ std::optional<MenuItem> parseMenuItem(const QJsonObject& o)
         item.kind = MenuItem::Kind::Popup;
         for (const QJsonValue& v : o.value(QStringLiteral("items")).toArray()) {
             auto child = parseMenuItem(v.toObject());
-            if (!child)
-                return std::nullopt;
+            if (!child) return std::nullopt;
             item.items.append(*child);
         }
         return item;
     }
     item.command = intOf(o.value(QStringLiteral("command")));
-    if (item.command <= 0)
-        return std::nullopt;
+    if (item.command <= 0) return std::nullopt;
     item.shortcut = o.value(QStringLiteral("shortcut")).toString();
     item.checkable = o.value(QStringLiteral("checkable")).toBool();
     return item;
 }
 
-} // namespace
+}  // namespace
 
-QString ResourceBundle::locate(const QString& programDir)
-{
+QString ResourceBundle::locate(const QString& programDir) {
     const QString here = QDir(programDir).filePath(QLatin1String(FileName));
-    if (QFileInfo(here).isFile())
-        return QFileInfo(here).absoluteFilePath();
-    const QString shared = QDir(programDir).filePath(QStringLiteral("../share/morvane/") + QLatin1String(FileName));
-    if (QFileInfo(shared).isFile())
-        return QFileInfo(shared).absoluteFilePath();
+    if (QFileInfo(here).isFile()) return QFileInfo(here).absoluteFilePath();
+    const QString shared =
+        QDir(programDir).filePath(QStringLiteral("../share/morvane/") + QLatin1String(FileName));
+    if (QFileInfo(shared).isFile()) return QFileInfo(shared).absoluteFilePath();
     return {};
 }
 
-bool ResourceBundle::load(const QString& programDir)
-{
+bool ResourceBundle::load(const QString& programDir) {
     unload();
     const QString path = locate(programDir);
     return !path.isEmpty() && registerFile(path);
 }
 
-bool ResourceBundle::registerFile(const QString& path)
-{
+bool ResourceBundle::registerFile(const QString& path) {
     unload();
-    if (!QResource::registerResource(path, kRoot))
-        return false;
+    if (!QResource::registerResource(path, kRoot)) return false;
     State& s = state();
     QMutexLocker lock(&s.mutex);
     s.registered = path;
@@ -191,61 +169,52 @@ bool ResourceBundle::registerFile(const QString& path)
     return true;
 }
 
-void ResourceBundle::unload()
-{
+void ResourceBundle::unload() {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     dropPreloaded(s);
-    if (!s.registered.isEmpty())
-        QResource::unregisterResource(s.registered, kRoot);
+    if (!s.registered.isEmpty()) QResource::unregisterResource(s.registered, kRoot);
     s.registered.clear();
     s.stringsLoaded = false;
     s.strings.clear();
     s.duplicates.clear();
 }
 
-bool ResourceBundle::isLoaded()
-{
+bool ResourceBundle::isLoaded() {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     return !s.registered.isEmpty();
 }
 
-QString ResourceBundle::LoadString(int id)
-{
+QString ResourceBundle::LoadString(int id) {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     loadStrings(s);
     return s.strings.value(id);
 }
 
-bool ResourceBundle::hasString(int id)
-{
+bool ResourceBundle::hasString(int id) {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     loadStrings(s);
     return s.strings.contains(id);
 }
 
-QList<int> ResourceBundle::duplicateStringIds()
-{
+QList<int> ResourceBundle::duplicateStringIds() {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     loadStrings(s);
     return s.duplicates;
 }
 
-QHash<int, QString> ResourceBundle::parseStrings(const QByteArray& tsv, QList<int>* duplicates)
-{
+QHash<int, QString> ResourceBundle::parseStrings(const QByteArray& tsv, QList<int>* duplicates) {
     QHash<int, QString> table;
     const QString text = QString::fromUtf8(tsv);
     int lineNo = 0;
     for (QStringView line : QStringView(text).split(u'\n')) {
         ++lineNo;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
-            continue;
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#')) continue;
         const qsizetype tab = line.indexOf(u'\t');
         bool ok = false;
         const int id = tab > 0 ? line.left(tab).trimmed().toInt(&ok) : 0;
@@ -255,8 +224,7 @@ QHash<int, QString> ResourceBundle::parseStrings(const QByteArray& tsv, QList<in
         }
         if (table.contains(id)) {
             qWarning("string %d is defined twice in one file", id);
-            if (duplicates)
-                duplicates->append(id);
+            if (duplicates) duplicates->append(id);
             continue;
         }
         table.insert(id, unescape(line.mid(tab + 1)));
@@ -264,30 +232,25 @@ QHash<int, QString> ResourceBundle::parseStrings(const QByteArray& tsv, QList<in
     return table;
 }
 
-std::optional<MenuData> ResourceBundle::parseMenu(const QByteArray& json)
-{
+std::optional<MenuData> ResourceBundle::parseMenu(const QByteArray& json) {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     const QJsonObject root = doc.object();
     MenuData menu;
     menu.id = intOf(root.value(QStringLiteral("id")));
     for (const QJsonValue& v : root.value(QStringLiteral("items")).toArray()) {
         auto item = parseMenuItem(v.toObject());
-        if (!item)
-            return std::nullopt;
+        if (!item) return std::nullopt;
         menu.items.append(*item);
     }
     return menu;
 }
 
-std::optional<ToolbarData> ResourceBundle::parseToolbar(const QByteArray& json)
-{
+std::optional<ToolbarData> ResourceBundle::parseToolbar(const QByteArray& json) {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     const QJsonObject root = doc.object();
     ToolbarData bar;
     bar.id = intOf(root.value(QStringLiteral("id")));
@@ -304,33 +267,28 @@ std::optional<ToolbarData> ResourceBundle::parseToolbar(const QByteArray& json)
             b.command = intOf(o.value(QStringLiteral("command")));
             b.image = intOf(o.value(QStringLiteral("image")), -1);
             b.tip = o.value(QStringLiteral("tip")).toString();
-            if (b.command <= 0)
-                return std::nullopt;
+            if (b.command <= 0) return std::nullopt;
         }
         bar.buttons.append(b);
     }
     return bar;
 }
 
-std::optional<MenuData> ResourceBundle::menu(int id)
-{
+std::optional<MenuData> ResourceBundle::menu(int id) {
     const QByteArray json = readBundleFile(QStringLiteral("menus/%1.json").arg(id));
     return json.isEmpty() ? std::nullopt : parseMenu(json);
 }
 
-std::optional<ToolbarData> ResourceBundle::toolbar(int id)
-{
+std::optional<ToolbarData> ResourceBundle::toolbar(int id) {
     const QByteArray json = readBundleFile(QStringLiteral("toolbars/%1.json").arg(id));
     return json.isEmpty() ? std::nullopt : parseToolbar(json);
 }
 
-QPixmap ResourceBundle::bitmap(int id)
-{
+QPixmap ResourceBundle::bitmap(int id) {
     {
         State& s = state();
         QMutexLocker lock(&s.mutex);
-        if (const auto it = s.preloaded.constFind(id); it != s.preloaded.cend())
-            return *it;
+        if (const auto it = s.preloaded.constFind(id); it != s.preloaded.cend()) return *it;
         if (const auto it = s.pending.find(id); it != s.pending.end()) {
             QImage image = it->get();
             s.pending.erase(it);
@@ -343,12 +301,10 @@ QPixmap ResourceBundle::bitmap(int id)
     return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
 
-void ResourceBundle::preload(const QList<int>& ids)
-{
+void ResourceBundle::preload(const QList<int>& ids) {
     State& s = state();
     QMutexLocker lock(&s.mutex);
-    if (s.registered.isEmpty())
-        return;
+    if (s.registered.isEmpty()) return;
     struct Job {
         QList<int> ids;
         std::vector<std::promise<QImage>> images;
@@ -356,12 +312,10 @@ void ResourceBundle::preload(const QList<int>& ids)
     };
     auto job = std::make_shared<Job>();
     for (int id : ids) {
-        if (s.pending.contains(id) || s.preloaded.contains(id) || job->ids.contains(id))
-            continue;
+        if (s.pending.contains(id) || s.preloaded.contains(id) || job->ids.contains(id)) continue;
         job->ids.append(id);
     }
-    if (job->ids.isEmpty())
-        return;
+    if (job->ids.isEmpty()) return;
     job->images.resize(size_t(job->ids.size()));
     for (qsizetype i = 0; i < job->ids.size(); ++i)
         s.pending.insert(job->ids[i], job->images[size_t(i)].get_future().share());
@@ -382,24 +336,18 @@ void ResourceBundle::preload(const QList<int>& ids)
     }
 }
 
-QIcon ResourceBundle::icon(int id)
-{
+QIcon ResourceBundle::icon(int id) {
     const QPixmap p = bitmap(id);
     return p.isNull() ? QIcon() : QIcon(p);
 }
 
-QPixmap ResourceBundle::toolbarImage(int toolbarId, int index)
-{
+QPixmap ResourceBundle::toolbarImage(int toolbarId, int index) {
     const QPixmap strip = bitmap(toolbarId);
     const int cell = strip.height();
-    if (strip.isNull() || cell <= 0 || index < 0 || (index + 1) * cell > strip.width())
-        return {};
+    if (strip.isNull() || cell <= 0 || index < 0 || (index + 1) * cell > strip.width()) return {};
     return strip.copy(index * cell, 0, cell, cell);
 }
 
-QByteArray ResourceBundle::data(const QString& path)
-{
-    return readBundleFile(path);
-}
+QByteArray ResourceBundle::data(const QString& path) { return readBundleFile(path); }
 
-} // namespace mv::gui
+}  // namespace mv::gui

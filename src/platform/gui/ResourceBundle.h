@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
-
 #include <optional>
 
 namespace mv::gui {
@@ -15,9 +14,9 @@ namespace mv::gui {
 struct MenuItem {
     enum class Kind { Command, Separator, Popup };
     Kind kind = Kind::Command;
-    int command = 0;        // Command only
-    QString text;           // with '&' for the mnemonic
-    QString shortcut;       // QKeySequence text, may be empty
+    int command = 0;   // Command only
+    QString text;      // with '&' for the mnemonic
+    QString shortcut;  // QKeySequence text, may be empty
     bool checkable = false;
     QList<MenuItem> items;  // Popup only
 };
@@ -44,9 +43,12 @@ struct ToolbarData {
 // The program's resource bundle mvres.rcc: string table, menus, toolbars and images.
 // Layout inside the bundle:
 //   :/mvres/strings/*.tsv        lines "id<TAB>text" (\n, \t and \\ escapes; '#' starts a comment)
-//   :/mvres/menus/<id>.json      {"id":120,"items":[{"text":"&File","items":[{"command":57665,"text":"E&xit"},{"separator":true}]}]}
-//   :/mvres/toolbars/<id>.json   {"id":350,"buttons":[{"command":32792,"image":0,"tip":".."},{"separator":true},{"placeholder":970,"width":250}]}
-//   :/mvres/images/<id>.png      bitmaps and icons by id; toolbar <id>'s images are one strip of square cells
+//   :/mvres/menus/<id>.json
+//   {"id":120,"items":[{"text":"&File","items":[{"command":57665,"text":"E&xit"},{"separator":true}]}]}
+//   :/mvres/toolbars/<id>.json
+//   {"id":350,"buttons":[{"command":32792,"image":0,"tip":".."},{"separator":true},{"placeholder":970,"width":250}]}
+//   :/mvres/images/<id>.png      bitmaps and icons by id; toolbar <id>'s images are one strip of
+//   square cells
 class ResourceBundle {
 public:
     static constexpr const char* FileName = "mvres.rcc";
@@ -80,9 +82,10 @@ public:
     static QByteArray data(const QString& path);
 
     // Parsers, public for the tests of the formats.
-    static QHash<int, QString> parseStrings(const QByteArray& tsv, QList<int>* duplicates = nullptr);
+    static QHash<int, QString> parseStrings(const QByteArray& tsv,
+                                            QList<int>* duplicates = nullptr);
     static std::optional<MenuData> parseMenu(const QByteArray& json);
     static std::optional<ToolbarData> parseToolbar(const QByteArray& json);
 };
 
-} // namespace mv::gui
+}  // namespace mv::gui

@@ -1,80 +1,67 @@
 #include "platform/gui/SingleInstance.h"
 
+#include <unistd.h>
+
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>
-
-#include <unistd.h>
 
 namespace mv::gui {
 
 namespace {
 const QByteArray kRaise = QByteArrayLiteral("raise\n");
-} // namespace
+}  // namespace
 
-SingleInstance::SingleInstance(const QString& className, QObject* parent) : QObject(parent), m_className(className) {}
+SingleInstance::SingleInstance(const QString& className, QObject* parent)
+    : QObject(parent), m_className(className) {}
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::serverName(const QString& className)
-{
+QString SingleInstance::serverName(const QString& className) {
     // The class name comes from the profile: keep only characters that are safe in a file name.
     QString safe;
     for (QChar c : className)
-        safe += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' || c == u'-' || c == u'.' ? c : QChar(u'_');
+        safe += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' || c == u'-' || c == u'.'
+                    ? c
+                    : QChar(u'_');
     return QStringLiteral("morvane-%1-%2").arg(::getuid()).arg(safe);
 }
 
-QString SingleInstance::serverName() const
-{
-    return serverName(m_className);
-}
+QString SingleInstance::serverName() const { return serverName(m_className); }
 
-bool SingleInstance::raiseRunning(int timeoutMs) const
-{
+bool SingleInstance::raiseRunning(int timeoutMs) const {
     QLocalSocket socket;
     socket.connectToServer(serverName());
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(timeoutMs)) return false;
     socket.write(kRaise);
     socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     return true;
 }
 
-bool SingleInstance::listen()
-{
-    if (m_server && m_server->isListening())
-        return true;
+bool SingleInstance::listen() {
+    if (m_server && m_server->isListening()) return true;
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-    if (m_server->listen(serverName()))
-        return true;
+    if (m_server->listen(serverName())) return true;
     // A socket file left by a program that crashed: nobody answered raiseRunning, so clear it.
     if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
         QLocalServer::removeServer(serverName());
-        if (m_server->listen(serverName()))
-            return true;
+        if (m_server->listen(serverName())) return true;
     }
     return false;
 }
 
-bool SingleInstance::claim()
-{
-    if (raiseRunning())
-        return false;
+bool SingleInstance::claim() {
+    if (raiseRunning()) return false;
     return listen();
 }
 
-bool SingleInstance::isListening() const
-{
-    return m_server && m_server->isListening();
-}
+bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }
 
-void SingleInstance::onNewConnection()
-{
+void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto check = [this, socket] {
@@ -83,22 +70,17 @@ void SingleInstance::onNewConnection()
                 socket->abort();
                 return;
             }
-            if (!socket->canReadLine())
-                return;
-            if (socket->readLine() == kRaise)
-                emit raiseRequested();
+            if (!socket->canReadLine()) return;
+            if (socket->readLine() == kRaise) emit raiseRequested();
             socket->disconnectFromServer();
         };
         connect(socket, &QLocalSocket::readyRead, this, check);
-        if (socket->bytesAvailable() > 0)
-            check();
+        if (socket->bytesAvailable() > 0) check();
     }
 }
 
-void SingleInstance::bringToFront(QWidget* window)
-{
-    if (!window)
-        return;
+void SingleInstance::bringToFront(QWidget* window) {
+    if (!window) return;
     if (window->isMinimized())
         window->showNormal();
     else
@@ -107,4 +89,4 @@ void SingleInstance::bringToFront(QWidget* window)
     window->activateWindow();
 }
 
-} // namespace mv::gui
+}  // namespace mv::gui

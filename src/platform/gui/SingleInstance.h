@@ -41,4 +41,4 @@ private:
     QLocalServer* m_server = nullptr;
 };
 
-} // namespace mv::gui
+}  // namespace mv::gui

@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <atomic>
 #include <memory>
 
@@ -68,8 +67,7 @@ public:
 
 class MaxRandom : public mv::app::RandomSource {
 public:
-    int Bounded(int max) override
-    {
+    int Bounded(int max) override {
         maxima << max;
         return max;
     }
@@ -79,8 +77,7 @@ public:
 // Returns at once, remembering the delays asked for.
 class InstantSleeper : public mv::app::Sleeper {
 public:
-    bool SleepFor(int ms) override
-    {
+    bool SleepFor(int ms) override {
         std::lock_guard lock(mutex);
         asked << ms;
         return true;
@@ -93,8 +90,7 @@ public:
 // The real sleeper, telling whether the sleeps were cut short.
 class WatchedSleeper : public mv::app::InterruptibleSleeper {
 public:
-    bool SleepFor(int ms) override
-    {
+    bool SleepFor(int ms) override {
         ++started;
         const bool full = InterruptibleSleeper::SleepFor(ms);
         (full ? completed : interrupted)++;
@@ -103,7 +99,7 @@ public:
     std::atomic<int> started{0}, completed{0}, interrupted{0};
 };
 
-} // namespace
+}  // namespace
 
 class TestLogin : public QObject {
     Q_OBJECT
@@ -121,44 +117,41 @@ class TestLogin : public QObject {
     QString dbPath() const { return m_dir->filePath(QStringLiteral("qorvel.mdb")); }
     QString registryPath() const { return m_dir->filePath(QStringLiteral("datasources.ini")); }
 
-    void registerSource()
-    {
+    void registerSource() {
         mv::db::DataSourceRegistry reg(registryPath());
-        QVERIFY(reg.AddSource(QStringLiteral("QORVEL"), QStringLiteral("Microsoft Access Driver (*.mdb)"), dbPath()));
+        QVERIFY(reg.AddSource(QStringLiteral("QORVEL"),
+                              QStringLiteral("Microsoft Access Driver (*.mdb)"), dbPath()));
     }
 
-    QList<Row> securityRows() const
-    {
+    QList<Row> securityRows() const {
         QList<Row> rows;
-        for (const QVariantList& r : m_db->QueryRows(QStringLiteral("SELECT [id], [name], [password] FROM [Security] ORDER BY [id]")))
+        for (const QVariantList& r : m_db->QueryRows(
+                 QStringLiteral("SELECT [id], [name], [password] FROM [Security] ORDER BY [id]")))
             rows << Row{r[0].toInt(), r[1].toString(), r[2].toString()};
         return rows;
     }
 
-    void addUser(int id, const QString& name, const QString& password)
-    {
-        m_db->Execute(QStringLiteral("INSERT INTO [Security] ([id], [name], [password]) VALUES (?, ?, ?)"),
-                      {id, name, mv::app::MakeCredential(password)});
+    void addUser(int id, const QString& name, const QString& password) {
+        m_db->Execute(
+            QStringLiteral("INSERT INTO [Security] ([id], [name], [password]) VALUES (?, ?, ?)"),
+            {id, name, mv::app::MakeCredential(password)});
     }
 
     // The connection opened through the login's own path, the Security set open on it.
-    void openLogin(std::function<int(QDialog&)> script = {})
-    {
-        m_dialogs->onExec(QStringLiteral("179"), script ? script : [](QDialog& d) { return d.result(); });
+    void openLogin(std::function<int(QDialog&)> script = {}) {
+        m_dialogs->onExec(
+            QStringLiteral("179"), script ? script : [](QDialog& d) { return d.result(); });
         UserLogin.Open();
     }
 
-    int messagesWithId(unsigned id) const
-    {
+    int messagesWithId(unsigned id) const {
         int n = 0;
-        for (const auto& e : m_msgs->log())
-            n += e.id == id;
+        for (const auto& e : m_msgs->log()) n += e.id == id;
         return n;
     }
 
     // Types a pair into the dialog and presses OK.
-    static void attempt(QDialog& d, const QString& name, const QString& password)
-    {
+    static void attempt(QDialog& d, const QString& name, const QString& password) {
         auto* n = d.findChild<QLineEdit*>(QStringLiteral("1202"));
         auto* p = d.findChild<QLineEdit*>(QStringLiteral("1204"));
         n->clear();
@@ -168,16 +161,14 @@ class TestLogin : public QObject {
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     }
 
-    void loginAsFirstUser(const QString& name, const QString& password)
-    {
+    void loginAsFirstUser(const QString& name, const QString& password) {
         openLogin();
         QVERIFY(UserLogin.Check(name, password));
         m_msgs->clear();
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         mv::app::SetCredentialCost(mv::app::CredentialCost::Minimum);
         QVERIFY(ResourceBundle::load(QStringLiteral(MV_BUNDLE_DIR)));
@@ -185,8 +176,7 @@ private slots:
 
     void cleanupTestCase() { ResourceBundle::unload(); }
 
-    void init()
-    {
+    void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_profile = std::make_unique<Profile>(m_dir->filePath(QStringLiteral("profile.ini")));
@@ -217,8 +207,7 @@ private slots:
         CurrentEntryID = 0;
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         UserLogin.Reset();
         CurrentDatabase = nullptr;
         m_db.reset();
@@ -234,8 +223,7 @@ private slots:
 
     // ------------------------------------------------------------ credentials
 
-    void credentialsVerifyOnlyTheirPassword()
-    {
+    void credentialsVerifyOnlyTheirPassword() {
         const QString a = mv::app::MakeCredential(QStringLiteral("s3cret"));
         const QString b = mv::app::MakeCredential(QStringLiteral("s3cret"));
         QVERIFY(a.startsWith(QStringLiteral("$argon2id$")));
@@ -254,23 +242,26 @@ private slots:
         QVERIFY(mv::app::VerifyCredential(QStringLiteral("pw"), strong));
     }
 
-    void malformedCredentialsNeverVerify_data()
-    {
+    void malformedCredentialsNeverVerify_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("credential");
         const QString good = mv::app::MakeCredential(QStringLiteral("pw"));
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("plain text equal to the password") << QStringLiteral("pw") << QStringLiteral("pw");
+        QTest::newRow("plain text equal to the password")
+            << QStringLiteral("pw") << QStringLiteral("pw");
         QTest::newRow("first-run marker") << QStringLiteral("SET") << QStringLiteral("SET");
         QTest::newRow("cut short") << QStringLiteral("pw") << good.left(good.size() - 1);
-        QTest::newRow("garbage after prefix") << QStringLiteral("pw") << QStringLiteral("$argon2id$garbage");
-        QTest::newRow("other algorithm") << QStringLiteral("pw") << QString(good).replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$"));
-        QTest::newRow("embedded NUL") << QStringLiteral("pw") << good + QChar(0) + QStringLiteral("x");
+        QTest::newRow("garbage after prefix")
+            << QStringLiteral("pw") << QStringLiteral("$argon2id$garbage");
+        QTest::newRow("other algorithm")
+            << QStringLiteral("pw")
+            << QString(good).replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$"));
+        QTest::newRow("embedded NUL")
+            << QStringLiteral("pw") << good + QChar(0) + QStringLiteral("x");
         QTest::newRow("very long") << QStringLiteral("pw") << good + QString(300, u'a');
     }
 
-    void malformedCredentialsNeverVerify()
-    {
+    void malformedCredentialsNeverVerify() {
         QFETCH(QString, password);
         QFETCH(QString, credential);
         QVERIFY(!mv::app::VerifyCredential(password, credential));
@@ -278,20 +269,21 @@ private slots:
 
     // ------------------------------------------------------------ login
 
-    void firstLoginCreatesTheFirstUser_data()
-    {
+    void firstLoginCreatesTheFirstUser_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::newRow("plain") << QStringLiteral("alice") << QStringLiteral("pw1");
         QTest::newRow("empty texts") << QString() << QString();
-        QTest::newRow("quotes") << QStringLiteral("O'Brien \"the\" [x]") << QStringLiteral("p'w\";--");
+        QTest::newRow("quotes") << QStringLiteral("O'Brien \"the\" [x]")
+                                << QStringLiteral("p'w\";--");
     }
 
-    void firstLoginCreatesTheFirstUser()
-    {
+    void firstLoginCreatesTheFirstUser() {
         QFETCH(QString, name);
         QFETCH(QString, password);
-        m_profile->WriteProfileString(QStringLiteral("Settings"), QStringLiteral("DatabasePassword"), QStringLiteral("Db#Secret9"));
+        m_profile->WriteProfileString(QStringLiteral("Settings"),
+                                      QStringLiteral("DatabasePassword"),
+                                      QStringLiteral("Db#Secret9"));
         openLogin([&](QDialog& d) {
             d.show();
             attempt(d, name, password);
@@ -313,7 +305,10 @@ private slots:
         QVERIFY(rows[1].password.startsWith(QStringLiteral("$argon2id$")));
         QVERIFY(mv::app::VerifyCredential(password, rows[1].password));
         // The counter moved on: the next account gets id 2.
-        QCOMPARE(m_db->QueryValue(QStringLiteral("SELECT [value] FROM [Counters] WHERE [index] = 8")).toInt(), 2);
+        QCOMPARE(
+            m_db->QueryValue(QStringLiteral("SELECT [value] FROM [Counters] WHERE [index] = 8"))
+                .toInt(),
+            2);
 
         QCOMPARE(m_msgs->count(), 1);
         QCOMPARE(m_msgs->last().id, 51464u);
@@ -330,8 +325,7 @@ private slots:
         }
     }
 
-    void firstRunFailureLeavesTheDatabaseAsItWas()
-    {
+    void firstRunFailureLeavesTheDatabaseAsItWas() {
         openLogin();
         // Too long for the name column: refused, the marker written in the same step undone.
         QVERIFY(!UserLogin.Check(QString(300, u'n'), QStringLiteral("pw")));
@@ -351,25 +345,31 @@ private slots:
         QCOMPARE(securityRows()[0].name, QStringLiteral("SET"));
     }
 
-    void laterLogin_data()
-    {
+    void laterLogin_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("userId");
-        QTest::newRow("right pair") << QStringLiteral("alice") << QStringLiteral("pw1") << true << 3;
-        QTest::newRow("wrong password") << QStringLiteral("alice") << QStringLiteral("pw2") << false << 0;
-        QTest::newRow("name in another case") << QStringLiteral("Alice") << QStringLiteral("pw1") << false << 0;
-        QTest::newRow("typed with trailing blank") << QStringLiteral("alice ") << QStringLiteral("pw1") << false << 0;
-        QTest::newRow("stored with trailing blanks") << QStringLiteral("bob") << QStringLiteral("pwb") << true << 4;
-        QTest::newRow("sentinel marker") << QStringLiteral("SET") << QStringLiteral("SET") << false << 0;
+        QTest::newRow("right pair")
+            << QStringLiteral("alice") << QStringLiteral("pw1") << true << 3;
+        QTest::newRow("wrong password")
+            << QStringLiteral("alice") << QStringLiteral("pw2") << false << 0;
+        QTest::newRow("name in another case")
+            << QStringLiteral("Alice") << QStringLiteral("pw1") << false << 0;
+        QTest::newRow("typed with trailing blank")
+            << QStringLiteral("alice ") << QStringLiteral("pw1") << false << 0;
+        QTest::newRow("stored with trailing blanks")
+            << QStringLiteral("bob") << QStringLiteral("pwb") << true << 4;
+        QTest::newRow("sentinel marker")
+            << QStringLiteral("SET") << QStringLiteral("SET") << false << 0;
         QTest::newRow("empty") << QString() << QString() << false << 0;
-        QTest::newRow("same name, second account") << QStringLiteral("alice") << QStringLiteral("other") << true << 5;
-        QTest::newRow("row before the sentinel") << QStringLiteral("early") << QStringLiteral("pwe") << false << 0;
+        QTest::newRow("same name, second account")
+            << QStringLiteral("alice") << QStringLiteral("other") << true << 5;
+        QTest::newRow("row before the sentinel")
+            << QStringLiteral("early") << QStringLiteral("pwe") << false << 0;
     }
 
-    void laterLogin()
-    {
+    void laterLogin() {
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(bool, ok);
@@ -378,7 +378,8 @@ private slots:
         m_db->Execute(QStringLiteral("DELETE * FROM [Security]"));
         // Set order is table order: one row stands before the sentinel.
         addUser(2, QStringLiteral("early"), QStringLiteral("pwe"));
-        m_db->Execute(QStringLiteral("INSERT INTO [Security] ([id], [name], [password]) VALUES (0, 'SET', 'SET')"));
+        m_db->Execute(QStringLiteral(
+            "INSERT INTO [Security] ([id], [name], [password]) VALUES (0, 'SET', 'SET')"));
         addUser(3, QStringLiteral("alice"), QStringLiteral("pw1"));
         addUser(4, QStringLiteral("bob \t\r\n"), QStringLiteral("pwb"));
         addUser(5, QStringLiteral("alice"), QStringLiteral("other"));
@@ -396,8 +397,7 @@ private slots:
         }
     }
 
-    void noSentinelNoLogin()
-    {
+    void noSentinelNoLogin() {
         m_db->OpenFile(dbPath());
         m_db->Execute(QStringLiteral("DELETE * FROM [Security]"));
         addUser(3, QStringLiteral("alice"), QStringLiteral("pw1"));
@@ -416,8 +416,7 @@ private slots:
         QCOMPARE(securityRows().size(), 0);
     }
 
-    void fourthFailureEndsTheProgram()
-    {
+    void fourthFailureEndsTheProgram() {
         int failuresBeforeFourth = -1;
         int messagesBeforeFourth = -1;
         bool openBeforeFourth = false;
@@ -445,8 +444,7 @@ private slots:
         QTRY_COMPARE(m_commands, QList<int>{ID_APP_EXIT});
     }
 
-    void escapeCountsAsAnAttemptUnlessOnCancel()
-    {
+    void escapeCountsAsAnAttemptUnlessOnCancel() {
         m_db->OpenFile(dbPath());
         m_db->Execute(QStringLiteral("UPDATE [Security] SET [name] = 'SET' WHERE [id] = 0"));
         m_db->Close();
@@ -456,8 +454,7 @@ private slots:
             d.show();
             auto& dlg = static_cast<CLoginDlg&>(d);
             auto* name = d.findChild<QLineEdit*>(QStringLiteral("1202"));
-            if (d.focusWidget() != name)
-                qWarning("the name box should have the focus");
+            if (d.focusWidget() != name) qWarning("the name box should have the focus");
             QTest::keyClick(name, Qt::Key_Escape);
             failuresAfterEsc = dlg.FailureCount();
             resultAfterEsc = d.result();
@@ -472,8 +469,7 @@ private slots:
         QVERIFY(UserLogin.LoginPending());
     }
 
-    void cancelButtonEndsTheProgram()
-    {
+    void cancelButtonEndsTheProgram() {
         int result = -1;
         openLogin([&](QDialog& d) {
             d.show();
@@ -489,18 +485,18 @@ private slots:
         QCOMPARE(securityRows()[0].name, QStringLiteral("NEW"));
     }
 
-    void unopenableDatabaseEndsTheProgram_data()
-    {
+    void unopenableDatabaseEndsTheProgram_data() {
         QTest::addColumn<QString>("problem");
         QTest::newRow("no data source") << QStringLiteral("source");
         QTest::newRow("no database file") << QStringLiteral("file");
         QTest::newRow("not a database") << QStringLiteral("garbage");
     }
 
-    void unopenableDatabaseEndsTheProgram()
-    {
+    void unopenableDatabaseEndsTheProgram() {
         QFETCH(QString, problem);
-        m_profile->WriteProfileString(QStringLiteral("Settings"), QStringLiteral("DatabasePassword"), QStringLiteral("Db#Secret9"));
+        m_profile->WriteProfileString(QStringLiteral("Settings"),
+                                      QStringLiteral("DatabasePassword"),
+                                      QStringLiteral("Db#Secret9"));
         if (problem == QLatin1String("source")) {
             UserLogin.RegistryPath = m_dir->filePath(QStringLiteral("none.ini"));
         } else {
@@ -524,8 +520,7 @@ private slots:
             QVERIFY(!QFile::exists(dbPath()));  // no empty file made in its place
     }
 
-    void traceThatCannotBeSwitchedOffIsReportedOnce()
-    {
+    void traceThatCannotBeSwitchedOffIsReportedOnce() {
         UserLogin.TraceOff = [](mv::db::Database&) { return -1; };
         openLogin();
         QCOMPARE(m_msgs->count(), 1);
@@ -536,8 +531,7 @@ private slots:
 
     // ------------------------------------------------------------ security view
 
-    void securityViewLayout()
-    {
+    void securityViewLayout() {
         CSecurityView view;
         loginAsFirstUser(QStringLiteral("alice"), QStringLiteral("pw1"));
         view.resize(400, 300);
@@ -548,37 +542,43 @@ private slots:
         // L = 150, E = 300, g = 4, h = 20.
         QCOMPARE(labels[3]->geometry(), QRect(10, 2 + 3 * 24, 454, 20));
         QCOMPARE(labels[3]->text(), QStringLiteral("New Settings"));
-        QCOMPARE(view.findChild<QLineEdit*>(QStringLiteral("1003"))->geometry(), QRect(164, 74 + 48, 300, 20));
-        QCOMPARE(view.findChild<QPushButton*>(QStringLiteral("32761"))->geometry(), QRect(164, 146 + 2 * 24 + 28, 150, 20));
+        QCOMPARE(view.findChild<QLineEdit*>(QStringLiteral("1003"))->geometry(),
+                 QRect(164, 74 + 48, 300, 20));
+        QCOMPARE(view.findChild<QPushButton*>(QStringLiteral("32761"))->geometry(),
+                 QRect(164, 146 + 2 * 24 + 28, 150, 20));
         for (int id : {1001, 1003, 1005})
-            QCOMPARE(view.findChild<QLineEdit*>(QString::number(id))->echoMode(), QLineEdit::Password);
+            QCOMPARE(view.findChild<QLineEdit*>(QString::number(id))->echoMode(),
+                     QLineEdit::Password);
         QCOMPARE(view.findChild<QLineEdit*>(QStringLiteral("1000"))->echoMode(), QLineEdit::Normal);
         QVERIFY(view.OnGetRecordset() && view.OnGetRecordset()->IsOpen());
         QVERIFY(!view.IsEmpty());
         QCOMPARE(EditMode, EditNone);
     }
 
-    void securityViewChecks_data()
-    {
+    void securityViewChecks_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<QStringList>("fields");  // the six boxes
-        QTest::addColumn<unsigned>("message");     // 0: none
+        QTest::addColumn<unsigned>("message");    // 0: none
         QTest::addColumn<bool>("backToLauncher");
         QTest::addColumn<int>("editMode");
         const QString a = QStringLiteral("alice"), p = QStringLiteral("pw1");
         for (int b : {CSecurityView::ID_ADD_NEW, CSecurityView::ID_UPDATE_LOGIN}) {
             const char* tag = b == CSecurityView::ID_ADD_NEW ? "add" : "update";
             const int mode = b == CSecurityView::ID_ADD_NEW ? EditAdding : EditBrowsing;
-            QTest::addRow("%s: empty current password", tag) << b << QStringList{a, {}, "n", "q", "n", "q"} << 0u << true << mode;
-            QTest::addRow("%s: wrong current password", tag) << b << QStringList{a, "nope", "n", "q", "n", "q"} << 51489u << true << EditNone;
-            QTest::addRow("%s: current name in another case", tag) << b << QStringList{"Alice", p, "n", "q", "n", "q"} << 51489u << true << EditNone;
-            QTest::addRow("%s: empty confirmation", tag) << b << QStringList{a, p, "n", "q", "n", {}} << 0u << false << mode;
-            QTest::addRow("%s: confirmation differs", tag) << b << QStringList{a, p, "n", "q", "n", "Q"} << 51490u << false << EditNone;
+            QTest::addRow("%s: empty current password", tag)
+                << b << QStringList{a, {}, "n", "q", "n", "q"} << 0u << true << mode;
+            QTest::addRow("%s: wrong current password", tag)
+                << b << QStringList{a, "nope", "n", "q", "n", "q"} << 51489u << true << EditNone;
+            QTest::addRow("%s: current name in another case", tag)
+                << b << QStringList{"Alice", p, "n", "q", "n", "q"} << 51489u << true << EditNone;
+            QTest::addRow("%s: empty confirmation", tag)
+                << b << QStringList{a, p, "n", "q", "n", {}} << 0u << false << mode;
+            QTest::addRow("%s: confirmation differs", tag)
+                << b << QStringList{a, p, "n", "q", "n", "Q"} << 51490u << false << EditNone;
         }
     }
 
-    void securityViewChecks()
-    {
+    void securityViewChecks() {
         QFETCH(int, button);
         QFETCH(QStringList, fields);
         QFETCH(unsigned, message);
@@ -592,8 +592,7 @@ private slots:
             QTest::keyClicks(view.findChild<QLineEdit*>(QString::number(1000 + i)), fields[i]);
         QTest::mouseClick(view.findChild<QPushButton*>(QString::number(button)), Qt::LeftButton);
         QCOMPARE(m_msgs->count(), message ? 1 : 0);
-        if (message)
-            QCOMPARE(m_msgs->last().id, message);
+        if (message) QCOMPARE(m_msgs->last().id, message);
         QCOMPARE(EditMode, editMode);
         QTest::qWait(0);
         QCoreApplication::processEvents();
@@ -602,8 +601,7 @@ private slots:
         QCOMPARE(securityRows()[1].password, before[1].password);
     }
 
-    void securityViewAddsALogin()
-    {
+    void securityViewAddsALogin() {
         loginAsFirstUser(QStringLiteral("alice"), QStringLiteral("pw1"));
         CSecurityView view;
         view.CreateView(5);
@@ -625,8 +623,7 @@ private slots:
         QVERIFY(mv::app::VerifyCredential(QStringLiteral("pw1"), rows[1].password));
     }
 
-    void securityViewUpdatesOnlyTheLoggedInUser()
-    {
+    void securityViewUpdatesOnlyTheLoggedInUser() {
         m_db->OpenFile(dbPath());
         m_db->Execute(QStringLiteral("UPDATE [Security] SET [name] = 'SET' WHERE [id] = 0"));
         addUser(3, QStringLiteral("carol"), QStringLiteral("pwc"));
@@ -642,7 +639,8 @@ private slots:
                 e->clear();
                 QTest::keyClicks(e, f[i]);
             }
-            QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("32761")), Qt::LeftButton);
+            QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("32761")),
+                              Qt::LeftButton);
         };
         fill({"alice", "pw1", "alicia", "new1", "alicia", "new1"});
         QCOMPARE(m_msgs->last().id, 51487u);
@@ -662,15 +660,13 @@ private slots:
         QCOMPARE(securityRows()[2].name, QStringLiteral("al"));
     }
 
-    void securityViewReportsSuccessOnlyAfterTheWrite_data()
-    {
+    void securityViewReportsSuccessOnlyAfterTheWrite_data() {
         QTest::addColumn<int>("button");
         QTest::newRow("add") << CSecurityView::ID_ADD_NEW;
         QTest::newRow("update") << CSecurityView::ID_UPDATE_LOGIN;
     }
 
-    void securityViewReportsSuccessOnlyAfterTheWrite()
-    {
+    void securityViewReportsSuccessOnlyAfterTheWrite() {
         QFETCH(int, button);
         loginAsFirstUser(QStringLiteral("alice"), QStringLiteral("pw1"));
         const QList<Row> before = securityRows();
@@ -690,8 +686,7 @@ private slots:
         QCOMPARE(securityRows()[1].name, QStringLiteral("alice"));
     }
 
-    void securityViewUpdateWithoutItsRowChangesNothing()
-    {
+    void securityViewUpdateWithoutItsRowChangesNothing() {
         loginAsFirstUser(QStringLiteral("alice"), QStringLiteral("pw1"));
         m_db->Execute(QStringLiteral("DELETE * FROM [Security] WHERE [id] = 1"));
         CSecurityView view;
@@ -705,8 +700,7 @@ private slots:
         QCOMPARE(securityRows()[0].name, QStringLiteral("SET"));
     }
 
-    void securityViewCancelGoesBack()
-    {
+    void securityViewCancelGoesBack() {
         loginAsFirstUser(QStringLiteral("alice"), QStringLiteral("pw1"));
         CSecurityView view;
         view.CreateView(5);
@@ -717,18 +711,17 @@ private slots:
 
     // ------------------------------------------------------------ launcher
 
-    void launcherLayout_data()
-    {
+    void launcherLayout_data() {
         QTest::addColumn<QSize>("client");
         QTest::addColumn<QPoint>("addressBook");
         QTest::addColumn<QPoint>("help");
         QTest::newRow("580x480") << QSize(580, 480) << QPoint(8, 156) << QPoint(296, 405);
-        QTest::newRow("smaller counts as 580x480") << QSize(300, 200) << QPoint(8, 156) << QPoint(296, 405);
+        QTest::newRow("smaller counts as 580x480")
+            << QSize(300, 200) << QPoint(8, 156) << QPoint(296, 405);
         QTest::newRow("800x600") << QSize(800, 600) << QPoint(81, 216) << QPoint(442, 510);
     }
 
-    void launcherLayout()
-    {
+    void launcherLayout() {
         QFETCH(QSize, client);
         QFETCH(QPoint, addressBook);
         QFETCH(QPoint, help);
@@ -747,8 +740,7 @@ private slots:
         QVERIFY(view.IsEmpty());
     }
 
-    void launcherButtonsPostTheirCommands_data()
-    {
+    void launcherButtonsPostTheirCommands_data() {
         QTest::addColumn<int>("control");
         QTest::addColumn<long>("entry");
         QTest::addColumn<int>("command");
@@ -764,8 +756,7 @@ private slots:
         QTest::newRow("diary not built") << 1325 << 0L << 33071 << false;
     }
 
-    void launcherButtonsPostTheirCommands()
-    {
+    void launcherButtonsPostTheirCommands() {
         QFETCH(int, control);
         QFETCH(long, entry);
         QFETCH(int, command);
@@ -779,14 +770,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(m_commands, carriedOut ? QList<int>{command} : QList<int>{});
         QCOMPARE(dropped.size(), carriedOut ? 0 : 1);
-        if (!carriedOut)
-            QCOMPARE(dropped.first().first().toInt(), command);
+        if (!carriedOut) QCOMPARE(dropped.first().first().toInt(), command);
     }
 
     // ------------------------------------------------------------ threads
 
-    void remindersFireForTodayNotYesterday_data()
-    {
+    void remindersFireForTodayNotYesterday_data() {
         QTest::addColumn<bool>("appt");
         QTest::addColumn<int>("dayOffset");
         QTest::addColumn<bool>("shown");
@@ -797,8 +786,7 @@ private slots:
         QTest::newRow("appointment yesterday") << true << -1 << false;
     }
 
-    void remindersFireForTodayNotYesterday()
-    {
+    void remindersFireForTodayNotYesterday() {
         QFETCH(bool, appt);
         QFETCH(int, dayOffset);
         QFETCH(bool, shown);
@@ -806,9 +794,13 @@ private slots:
         m_db->OpenFile(dbPath());
         const QDateTime when(today.addDays(dayOffset), QTime(9, 0));
         if (appt)
-            m_db->Execute(QStringLiteral("INSERT INTO [Appt] ([cID], [date]) VALUES (1, ?)"), {when});
+            m_db->Execute(QStringLiteral("INSERT INTO [Appt] ([cID], [date]) VALUES (1, ?)"),
+                          {when});
         else
-            m_db->Execute(QStringLiteral("INSERT INTO [Todo] ([cID], [date], [title], [memo]) VALUES (1, ?, 't', 'm')"), {when});
+            m_db->Execute(
+                QStringLiteral(
+                    "INSERT INTO [Todo] ([cID], [date], [title], [memo]) VALUES (1, ?, 't', 'm')"),
+                {when});
         m_db->ClearStatementLog();
 
         auto random = std::make_shared<MaxRandom>();
@@ -826,14 +818,16 @@ private slots:
             QVERIFY(m_msgs->last().modeless);
         }
         const QString statements = m_db->StatementLog().join(u'\n');
-        QVERIFY2(statements.contains(QStringLiteral("[date] > #3/5/2026# OR [date] = #3/5/2026#")), qPrintable(statements));
+        QVERIFY2(statements.contains(QStringLiteral("[date] > #3/5/2026# OR [date] = #3/5/2026#")),
+                 qPrintable(statements));
     }
 
-    void remindersStopAtShutDown()
-    {
+    void remindersStopAtShutDown() {
         m_db->OpenFile(dbPath());
-        m_db->Execute(QStringLiteral("INSERT INTO [Todo] ([cID], [date], [title], [memo]) VALUES (1, ?, 't', 'm')"),
-                      {QDateTime(QDate::currentDate(), QTime(23, 59))});
+        m_db->Execute(
+            QStringLiteral(
+                "INSERT INTO [Todo] ([cID], [date], [title], [memo]) VALUES (1, ?, 't', 'm')"),
+            {QDateTime(QDate::currentDate(), QTime(23, 59))});
         m_db->ClearStatementLog();
         auto sleeper = std::make_shared<WatchedSleeper>();
         ShellStartupServices services({nullptr, nullptr, sleeper});
@@ -850,8 +844,7 @@ private slots:
         QCOMPARE(sleeper->started.load(), 2);
     }
 
-    void reminderWithoutConnectionShowsNothing()
-    {
+    void reminderWithoutConnectionShowsNothing() {
         // No login opened the connection.
         auto sleeper = std::make_shared<InstantSleeper>();
         ReminderThreads threads({nullptr, nullptr, sleeper});
@@ -870,8 +863,7 @@ private slots:
         QCOMPARE(m_msgs->count(), 0);
     }
 
-    void emptyHintShowsOnlyWhenAsked()
-    {
+    void emptyHintShowsOnlyWhenAsked() {
         InstallShellStartup();
         // Through the views' own hook.
         StartEmptyHint(EmptyHintRecord{false});
@@ -884,8 +876,7 @@ private slots:
         QVERIFY(m_msgs->last().modeless);
     }
 
-    void splashClosesAfterItsTime()
-    {
+    void splashClosesAfterItsTime() {
         QPointer<CSplashDlg> splash = CSplashDlg::ShowFor(50);
         QVERIFY(splash);
         QVERIFY(splash->isVisible());
@@ -897,11 +888,11 @@ private slots:
 
     // ------------------------------------------------------------ the whole program
 
-    void firstRunThenLoginWithAnAddedAccount()
-    {
+    void firstRunThenLoginWithAnAddedAccount() {
         ShellStartupServices& services = InstallShellStartup();
         services.SplashMs = 10;
-        CMainFrame::SetWindowClassName(QStringLiteral("CMainFrame-login-test-%1").arg(QCoreApplication::applicationPid()));
+        CMainFrame::SetWindowClassName(
+            QStringLiteral("CMainFrame-login-test-%1").arg(QCoreApplication::applicationPid()));
         // A fresh installation folder: the shipped database, no data source yet.
         const QString install = m_dir->filePath(QStringLiteral("install"));
         QVERIFY(QDir().mkpath(install));
@@ -932,18 +923,23 @@ private slots:
             CSecurityView* security = static_cast<CSecurityView*>(ActiveModuleView);
             const QStringList fields{"alice", "pw1", "bob", "pw2", "bob", "pw2"};
             for (int i = 0; i < 6; ++i)
-                QTest::keyClicks(security->findChild<QLineEdit*>(QString::number(1000 + i)), fields[i]);
-            QTest::mouseClick(security->findChild<QPushButton*>(QStringLiteral("32760")), Qt::LeftButton);
+                QTest::keyClicks(security->findChild<QLineEdit*>(QString::number(1000 + i)),
+                                 fields[i]);
+            QTest::mouseClick(security->findChild<QPushButton*>(QStringLiteral("32760")),
+                              Qt::LeftButton);
             QCOMPARE(m_msgs->last().id, 51488u);
 
-            QTest::mouseClick(security->findChild<QPushButton*>(QStringLiteral("10033")), Qt::LeftButton);
+            QTest::mouseClick(security->findChild<QPushButton*>(QStringLiteral("10033")),
+                              Qt::LeftButton);
             QTRY_COMPARE(ActiveModuleView, static_cast<CMVView*>(launcher));
 
             // The reminders stop before the document closes the connection.
             services.Shutdown();
             app.ExitInstance();
         }
-        QCOMPARE(m_profile->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), -1), 0);
+        QCOMPARE(
+            m_profile->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), -1),
+            0);
 
         UserLogin.Reset();
         m_msgs->clear();

@@ -5,13 +5,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-
+#include <QToolButton>
 #include <memory>
 
 #include "app/CMainFrame.h"
@@ -30,9 +31,6 @@
 #include "platform/gui/ResourceBundle.h"
 #include "platform/gui/SingleInstance.h"
 #include "ui/AppState.h"
-
-#include <QScreen>
-#include <QToolButton>
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
 #include "ui/ColorScheme.h"
@@ -71,11 +69,19 @@ public:
 };
 
 struct FakeManagers : ICategoryBarManagers {
-    bool HasManager(int m) const override { return m == 1 || m == 2 || m == 3 || m == 6 || m == 7 || m == 8; }
+    bool HasManager(int m) const override {
+        return m == 1 || m == 2 || m == 3 || m == 6 || m == 7 || m == 8;
+    }
     int CurrentPrimaryIndex(int) const override { return primary; }
     int CurrentSecondaryIndex(int) const override { return secondary; }
-    void SelectPrimaryByIndex(int m, int i) override { calls << QStringLiteral("p%1:%2").arg(m).arg(i); primary = i; }
-    void SelectSecondaryByIndex(int m, int i) override { calls << QStringLiteral("s%1:%2").arg(m).arg(i); secondary = i; }
+    void SelectPrimaryByIndex(int m, int i) override {
+        calls << QStringLiteral("p%1:%2").arg(m).arg(i);
+        primary = i;
+    }
+    void SelectSecondaryByIndex(int m, int i) override {
+        calls << QStringLiteral("s%1:%2").arg(m).arg(i);
+        secondary = i;
+    }
     void RefreshSecondary(int m) override { calls << QStringLiteral("r%1").arg(m); }
     void Init(int m) override { calls << QStringLiteral("i%1").arg(m); }
     void Load(int m) override { calls << QStringLiteral("l%1").arg(m); }
@@ -84,17 +90,11 @@ struct FakeManagers : ICategoryBarManagers {
     QStringList calls;
 };
 
-TestView* Active()
-{
-    return dynamic_cast<TestView*>(ActiveModuleView);
-}
+TestView* Active() { return dynamic_cast<TestView*>(ActiveModuleView); }
 
-bool Shown(QToolBar* bar)
-{
-    return !bar->isHidden();
-}
+bool Shown(QToolBar* bar) { return !bar->isHidden(); }
 
-} // namespace
+}  // namespace
 
 class TestAppShell : public QObject {
     Q_OBJECT
@@ -109,20 +109,18 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString registryPath() const { return path(QStringLiteral("config/datasources.ini")); }
 
-    CPIMApp& makeApp(const QString& programDir = QStringLiteral(MV_BUNDLE_DIR), QString registry = {})
-    {
+    CPIMApp& makeApp(const QString& programDir = QStringLiteral(MV_BUNDLE_DIR),
+                     QString registry = {}) {
         m_app = std::make_unique<CPIMApp>(
             CPIMApp::Options{programDir, registry.isEmpty() ? registryPath() : registry});
         return *m_app;
     }
 
     // A started program on a test database, the launcher in front.
-    CPIMApp& started()
-    {
+    CPIMApp& started() {
         m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), m_dir->path());
         CPIMApp& app = makeApp();
-        if (!app.InitInstance())
-            qFatal("start-up failed");
+        if (!app.InitInstance()) qFatal("start-up failed");
         const QString db = path(QStringLiteral("qorvel.mdb"));
         mv::data::MakeDatabaseFile(db);
         app.Document()->Database.OpenFile(db);
@@ -132,14 +130,13 @@ private:
     bool run(int command) { return m_app->Router().execute(command); }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        CMainFrame::SetWindowClassName(QStringLiteral("CMainFrame-test-%1").arg(QCoreApplication::applicationPid()));
+        CMainFrame::SetWindowClassName(
+            QStringLiteral("CMainFrame-test-%1").arg(QCoreApplication::applicationPid()));
     }
 
-    void init()
-    {
+    void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_profile = std::make_unique<Profile>(path(QStringLiteral("profile.ini")));
@@ -148,31 +145,28 @@ private slots:
         MessageService::setCurrent(m_msgs.get());
         m_startup = std::make_unique<RecordingStartup>(*m_msgs);
         SetStartupServices(m_startup.get());
-        for (int m : {0, 1, 2, 5, 6, 7, 8})
-            RegisterModuleView(m, [] { return new TestView; });
+        for (int m : {0, 1, 2, 5, 6, 7, 8}) RegisterModuleView(m, [] { return new TestView; });
         CurrentEntryID = 0;
         OwnerName.clear();
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         m_app.reset();
         SetCategoryBarManagers(nullptr);
         SetStartupServices(nullptr);
         MessageService::setCurrent(nullptr);
         Profile::setCurrent(nullptr);
         Launcher::setCurrent(nullptr);
-        for (int m = 0; m < 14; ++m)
-            RegisterModuleView(m, {});
+        for (int m = 0; m < 14; ++m) RegisterModuleView(m, {});
         m_profile.reset();
         m_dir.reset();
     }
 
-    void firstRunAddsDataSourceOnce()
-    {
+    void firstRunAddsDataSourceOnce() {
         m_profile->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
         m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), m_dir->path());
-        m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Name"), QStringLiteral("Ann Lee"));
+        m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Name"),
+                                      QStringLiteral("Ann Lee"));
         QVERIFY(makeApp().InitInstance());
 
         // Splash before the notice, the notice once, login and then the two reminders.
@@ -184,11 +178,13 @@ private slots:
         QCOMPARE(InstallFolder, m_dir->path());
         QCOMPARE(UserName, QStringLiteral("Ann Lee"));
         QCOMPARE(UserCompany, QStringLiteral("My Company"));
-        const auto source = mv::db::DataSourceRegistry(registryPath()).Lookup(QStringLiteral("QORVEL"));
+        const auto source =
+            mv::db::DataSourceRegistry(registryPath()).Lookup(QStringLiteral("QORVEL"));
         QVERIFY(source);
         QCOMPARE(source->file, m_dir->path() + QStringLiteral("/qorvel.mdb"));
         QCOMPARE(source->driver, QStringLiteral("Microsoft Access Driver (*.mdb)"));
-        QCOMPARE(m_profile->GetProfileString("Initialization", "ClassName"), CMainFrame::WindowClassName());
+        QCOMPARE(m_profile->GetProfileString("Initialization", "ClassName"),
+                 CMainFrame::WindowClassName());
 
         // The next start skips the set-up.
         m_app.reset();
@@ -197,19 +193,18 @@ private slots:
         QCOMPARE(m_msgs->count(), 0);
     }
 
-    void noInitializeNoSetup_data()
-    {
+    void noInitializeNoSetup_data() {
         QTest::addColumn<QString>("value");
         QTest::newRow("absent") << QString();
         QTest::newRow("zero") << QStringLiteral("0");
         QTest::newRow("not a number") << QStringLiteral("yes");
     }
 
-    void noInitializeNoSetup()
-    {
+    void noInitializeNoSetup() {
         QFETCH(QString, value);
         if (!value.isNull())
-            m_profile->WriteProfileString(QStringLiteral("Settings"), QStringLiteral("Initialize"), value);
+            m_profile->WriteProfileString(QStringLiteral("Settings"), QStringLiteral("Initialize"),
+                                          value);
         QVERIFY(makeApp().InitInstance());
         QCOMPARE(m_msgs->count(), 0);
         QVERIFY(!QFile::exists(registryPath()));
@@ -217,13 +212,14 @@ private slots:
         QCOMPARE(InstallFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     }
 
-    void unwritableRegistryEndsWith51492()
-    {
+    void unwritableRegistryEndsWith51492() {
         QFile blocker(path(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         m_profile->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
-        QVERIFY(!makeApp(QStringLiteral(MV_BUNDLE_DIR), path(QStringLiteral("blocker/sub/datasources.ini"))).InitInstance());
+        QVERIFY(!makeApp(QStringLiteral(MV_BUNDLE_DIR),
+                         path(QStringLiteral("blocker/sub/datasources.ini")))
+                     .InitInstance());
         QCOMPARE(m_msgs->count(), 2);
         QCOMPARE(m_msgs->log().at(0).id, 51491u);
         QCOMPARE(m_msgs->last().id, 51492u);
@@ -233,8 +229,7 @@ private slots:
         QCOMPARE(m_profile->GetProfileInt("Settings", "Initialize", -1), 1);
     }
 
-    void missingBundleEndsSilently()
-    {
+    void missingBundleEndsSilently() {
         m_profile->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
         QVERIFY(!makeApp(path(QStringLiteral("bin"))).InitInstance());
         QCOMPARE(m_msgs->count(), 0);
@@ -243,8 +238,7 @@ private slots:
         QVERIFY(!ResourceBundle::isLoaded());
     }
 
-    void secondStartRaisesTheFirst()
-    {
+    void secondStartRaisesTheFirst() {
         CPIMApp& first = makeApp();
         QVERIFY(first.InitInstance());
         first.MainFrame()->showMinimized();
@@ -258,8 +252,7 @@ private slots:
         QCOMPARE(m_msgs->count(), 0);
     }
 
-    void setupToolKeepsTheUsersDatabase()
-    {
+    void setupToolKeepsTheUsersDatabase() {
         QDir root(path(QStringLiteral("home")));
         QVERIFY(root.mkpath(QStringLiteral("share/templates")));
         auto write = [](const QString& file, const QByteArray& data) {
@@ -278,10 +271,12 @@ private slots:
             QProcess p;
             p.setProcessEnvironment(env);
             p.start(QStringLiteral(MV_SETUP), {QStringLiteral("--share"), root.filePath("share")});
-            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+                   p.exitCode() == 0;
         };
         const QString folder = root.filePath("data/Tarnwick/Tarnwick Morvane");
-        QSettings profile(root.filePath("config/Tarnwick/Tarnwick Morvane.conf"), QSettings::IniFormat);
+        QSettings profile(root.filePath("config/Tarnwick/Tarnwick Morvane.conf"),
+                          QSettings::IniFormat);
         auto read = [](const QString& file) {
             QFile f(file);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -308,8 +303,7 @@ private slots:
         QCOMPARE(profile.value("Settings/Initialize").toString(), QStringLiteral("0"));
     }
 
-    void defaultPlacement_data()
-    {
+    void defaultPlacement_data() {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QRect>("placement");
         QTest::addColumn<int>("dropDown");
@@ -320,8 +314,7 @@ private slots:
         QTest::newRow("1280x1024") << QSize(1280, 1024) << QRect(240, 212, 800, 600) << 350;
     }
 
-    void defaultPlacement()
-    {
+    void defaultPlacement() {
         QFETCH(QSize, screen);
         QFETCH(QRect, placement);
         QFETCH(int, dropDown);
@@ -330,18 +323,19 @@ private slots:
         QCOMPARE(CMainFrame::DropDownWidth(screen.width()), dropDown);
     }
 
-    void storedPlacement_data()
-    {
+    void storedPlacement_data() {
         QTest::addColumn<QStringList>("values");  // x, y, width, height
         QTest::addColumn<QRect>("placement");
-        QTest::newRow("all set") << QStringList{"30", "40", "700", "500"} << QRect(30, 40, 700, 500);
+        QTest::newRow("all set") << QStringList{"30", "40", "700", "500"}
+                                 << QRect(30, 40, 700, 500);
         QTest::newRow("x is 0") << QStringList{"0", "40", "700", "500"} << QRect(112, 84, 800, 600);
-        QTest::newRow("not a number") << QStringList{"30", "forty", "700", "500"} << QRect(112, 84, 800, 600);
-        QTest::newRow("height missing") << QStringList{"30", "40", "700", QString()} << QRect(112, 84, 800, 600);
+        QTest::newRow("not a number")
+            << QStringList{"30", "forty", "700", "500"} << QRect(112, 84, 800, 600);
+        QTest::newRow("height missing")
+            << QStringList{"30", "40", "700", QString()} << QRect(112, 84, 800, 600);
     }
 
-    void storedPlacement()
-    {
+    void storedPlacement() {
         QFETCH(QStringList, values);
         QFETCH(QRect, placement);
         const QStringList keys{"x", "y", "width", "height"};
@@ -351,8 +345,7 @@ private slots:
         QCOMPARE(CMainFrame::Placement(QSize(1024, 768)), placement);
     }
 
-    void placementNotTakenWhileMinimised()
-    {
+    void placementNotTakenWhileMinimised() {
         CPIMApp& app = makeApp();
         QVERIFY(app.InitInstance());
         CMainFrame* frame = app.MainFrame();
@@ -371,8 +364,7 @@ private slots:
         QCOMPARE(m_profile->GetProfileInt("Settings", "y", 0), 40);
     }
 
-    void frameStartsWithLauncher()
-    {
+    void frameStartsWithLauncher() {
         CPIMApp& app = started();
         CMainFrame* frame = app.MainFrame();
         QVERIFY(ActiveModuleView);
@@ -380,7 +372,8 @@ private slots:
         QCOMPARE(frame->PaneView(), ActiveModuleView);
         QCOMPARE(frame->ShownMenu(), 164);
         QVERIFY(Shown(frame->LauncherToolbar));
-        QVERIFY(!Shown(frame->ModuleToolbar) && !Shown(frame->FormatBar) && !Shown(frame->CategoryBar));
+        QVERIFY(!Shown(frame->ModuleToolbar) && !Shown(frame->FormatBar) &&
+                !Shown(frame->CategoryBar));
         QVERIFY(app.Router().action(CMainFrame::ID_VIEW_TOOLBAR)->isChecked());
         QCOMPARE(frame->windowTitle(), ResourceBundle::LoadString(59672));
         QCOMPARE(frame->PaneWidth(1), 48);
@@ -396,8 +389,7 @@ private slots:
         QVERIFY(app.Router().isEnabled(33062));
     }
 
-    void switchingMakesViewsAnew()
-    {
+    void switchingMakesViewsAnew() {
         CPIMApp& app = started();
         CMainFrame* frame = app.MainFrame();
         CMVView* launcher = ActiveModuleView;
@@ -434,26 +426,29 @@ private slots:
         QCOMPARE(frame->ShownMenu(), 164);
     }
 
-    void titlesComposedInOnePass()
-    {
+    void titlesComposedInOnePass() {
         CPIMApp& app = started();
         CMainFrame* frame = app.MainFrame();
         OwnerName = QStringLiteral("%1 <b>Lee");
         CurrentEntryID = 9;
         QVERIFY(run(33062));
-        QCOMPARE(frame->windowTitle(), ResourceBundle::LoadString(59667) + QStringLiteral(": %1 <b>Lee"));
+        QCOMPARE(frame->windowTitle(),
+                 ResourceBundle::LoadString(59667) + QStringLiteral(": %1 <b>Lee"));
         QVERIFY(run(32792));
-        QCOMPARE(frame->windowTitle(), ResourceBundle::LoadString(59671) + QStringLiteral(": %1 <b>Lee"));
+        QCOMPARE(frame->windowTitle(),
+                 ResourceBundle::LoadString(59671) + QStringLiteral(": %1 <b>Lee"));
         OwnerName.clear();
         QCOMPARE(CMainFrame::ModuleTitle(0), ResourceBundle::LoadString(59672));
     }
 
-    void barsPerModule()
-    {
+    void barsPerModule() {
         CPIMApp& app = started();
         CMainFrame* f = app.MainFrame();
         auto bars = [f] {
-            return QString("%1%2%3%4").arg(Shown(f->FormatBar)).arg(Shown(f->CategoryBar)).arg(Shown(f->ModuleToolbar))
+            return QString("%1%2%3%4")
+                .arg(Shown(f->FormatBar))
+                .arg(Shown(f->CategoryBar))
+                .arg(Shown(f->ModuleToolbar))
                 .arg(Shown(f->LauncherToolbar));
         };
         QAction* format = app.Router().action(CMainFrame::ID_VIEW_FORMATBAR);
@@ -496,19 +491,19 @@ private slots:
         QVERIFY(!app.Router().isEnabled(CMainFrame::ID_VIEW_CATEGORYBAR));
     }
 
-    void missingStyleRowsStillSwitch()
-    {
+    void missingStyleRowsStillSwitch() {
         CPIMApp& app = started();
-        app.Document()->Database.ExecuteSQL(QStringLiteral("DELETE * FROM [Colors] WHERE [cID] = 5"));
-        app.Document()->Database.ExecuteSQL(QStringLiteral("DELETE * FROM [Fonts] WHERE [cID] = 5"));
+        app.Document()->Database.ExecuteSQL(
+            QStringLiteral("DELETE * FROM [Colors] WHERE [cID] = 5"));
+        app.Document()->Database.ExecuteSQL(
+            QStringLiteral("DELETE * FROM [Fonts] WHERE [cID] = 5"));
         QVERIFY(run(33007));
         QCOMPARE(ActiveModuleView->ModuleId, 5);
         QCOMPARE(ColorScheme, DefaultColorScheme());
         QCOMPARE(m_msgs->count(), 0);
     }
 
-    void categoryListsFollowTheFrameWidth()
-    {
+    void categoryListsFollowTheFrameWidth() {
         CPIMApp& app = started();
         CMainFrame* f = app.MainFrame();
         QVERIFY(run(32794));
@@ -517,8 +512,7 @@ private slots:
         QTest::qWait(20);
         QToolButton* first = nullptr;
         for (QAction* a : f->CategoryBar->actions())
-            if ((first = qobject_cast<QToolButton*>(f->CategoryBar->widgetForAction(a))))
-                break;
+            if ((first = qobject_cast<QToolButton*>(f->CategoryBar->widgetForAction(a)))) break;
         QVERIFY(first);
         const int b = first->width();
         QVERIFY(b > 0);
@@ -532,14 +526,14 @@ private slots:
             QVERIFY((list->maxVisibleItems() + 1) * item > screenHalf);
         }
         // Every button of the category and format bars takes b by the list height.
-        for (QToolBar* bar : {static_cast<QToolBar*>(f->CategoryBar), static_cast<QToolBar*>(f->FormatBar)})
+        for (QToolBar* bar :
+             {static_cast<QToolBar*>(f->CategoryBar), static_cast<QToolBar*>(f->FormatBar)})
             for (QAction* a : bar->actions())
                 if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                     QCOMPARE(tb->size(), QSize(b, 22));
     }
 
-    void categoryBarHandlers()
-    {
+    void categoryBarHandlers() {
         FakeManagers managers;
         SetCategoryBarManagers(&managers);
         CPIMApp& app = started();
@@ -574,12 +568,11 @@ private slots:
 
         managers.calls.clear();
         ReloadCategoryManagers();
-        QCOMPARE(managers.calls,
-                 (QStringList{"i1", "l1", "i2", "l2", "i3", "l3", "i7", "l7", "i6", "l6", "i8", "l8"}));
+        QCOMPARE(managers.calls, (QStringList{"i1", "l1", "i2", "l2", "i3", "l3", "i7", "l7", "i6",
+                                              "l6", "i8", "l8"}));
     }
 
-    void launchesGoThroughTheLauncher()
-    {
+    void launchesGoThroughTheLauncher() {
         RecordingLauncher launcher;
         Launcher::setCurrent(&launcher);
         CPIMApp& app = makeApp();
@@ -615,8 +608,7 @@ private slots:
         QCOMPARE(m_msgs->last().flags, 0x21u);
     }
 
-    void documentOwnsTheConnection()
-    {
+    void documentOwnsTheConnection() {
         {
             CPIMDoc doc;
             QCOMPARE(CurrentDocument, &doc);
@@ -627,8 +619,7 @@ private slots:
         QCOMPARE(CurrentDatabase, nullptr);
     }
 
-    void ddxLongSave_data()
-    {
+    void ddxLongSave_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<long>("value");
         QTest::newRow("blank then -42") << " -42" << -42L;
@@ -645,8 +636,7 @@ private slots:
         QTest::newRow("40 characters") << QString(29, u'0') + "5" + QString(10, u'1') << 5L;
     }
 
-    void ddxLongSave()
-    {
+    void ddxLongSave() {
         QFETCH(QString, text);
         QFETCH(long, value);
         QWidget form;
@@ -660,8 +650,7 @@ private slots:
         QCOMPARE(dx.m_pPrepared, edit);
     }
 
-    void ddxLongLoad_data()
-    {
+    void ddxLongLoad_data() {
         QTest::addColumn<long>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("negative") << -42L << "-42";
@@ -669,8 +658,7 @@ private slots:
         QTest::newRow("large") << 1234567L << "1234567";
     }
 
-    void ddxLongLoad()
-    {
+    void ddxLongLoad() {
         QFETCH(long, value);
         QFETCH(QString, text);
         QWidget form;

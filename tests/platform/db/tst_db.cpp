@@ -1,11 +1,11 @@
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Database.h"
@@ -40,8 +40,9 @@ QString makeDb(const QTemporaryDir& dir, int rows) {
                  "memo TEXT COLLATE NOCASE)",
                  nullptr, nullptr, nullptr);
     for (int i = 1; i <= rows; ++i) {
-        const QByteArray sql = QStringLiteral("INSERT INTO Note VALUES (%1, '2026-03-%2 10:00:00', "
-                                              "'t%1', 'm%1')")
+        const QByteArray sql = QStringLiteral(
+                                   "INSERT INTO Note VALUES (%1, '2026-03-%2 10:00:00', "
+                                   "'t%1', 'm%1')")
                                    .arg(i)
                                    .arg(10 + (rows - i) % 10)
                                    .toUtf8();
@@ -82,22 +83,30 @@ void TestDb::translate_data() {
                                  << "DELETE FROM Todo WHERE [cID] = 5";
     QTest::newRow("delete star spaced lower") << "delete  *  from Appt"
                                               << "DELETE FROM Appt";
-    QTest::newRow("plain delete") << "DELETE FROM Appt" << "DELETE FROM Appt";
-    QTest::newRow("date") << "[date] >= #3/7/2026#" << "[date] >= '2026-03-07 00:00:00'";
+    QTest::newRow("plain delete") << "DELETE FROM Appt"
+                                  << "DELETE FROM Appt";
+    QTest::newRow("date") << "[date] >= #3/7/2026#"
+                          << "[date] >= '2026-03-07 00:00:00'";
     QTest::newRow("date time") << "[date] < #12/31/2026 23:59:59#"
                                << "[date] < '2026-12-31 23:59:59'";
-    QTest::newRow("date pm") << "#1/2/2026 1:05 PM#" << "'2026-01-02 13:05:00'";
-    QTest::newRow("hash in string") << "[title] = '#1/2/2026#'" << "[title] = '#1/2/2026#'";
+    QTest::newRow("date pm") << "#1/2/2026 1:05 PM#"
+                             << "'2026-01-02 13:05:00'";
+    QTest::newRow("hash in string") << "[title] = '#1/2/2026#'"
+                                    << "[title] = '#1/2/2026#'";
     QTest::newRow("doubled quote") << "x = 'it''s #1/2/2026#' AND #1/2/2026#"
                                    << "x = 'it''s #1/2/2026#' AND '2026-01-02 00:00:00'";
     QTest::newRow("bracket name") << "SELECT [DELETE * FROM] FROM [a#1/2/2026#]"
                                   << "SELECT [DELETE * FROM] FROM [a#1/2/2026#]";
     QTest::newRow("backquote") << "SELECT `date` FROM `Appt` Appt"
                                << "SELECT `date` FROM `Appt` Appt";
-    QTest::newRow("lone hash") << "a # b" << "a # b";
-    QTest::newRow("bad date") << "#13/45/2026#" << "#13/45/2026#";
-    QTest::newRow("word ending delete") << "UNDELETE * FROM x" << "UNDELETE * FROM x";
-    QTest::newRow("unterminated string") << "x = 'abc #1/1/2026#" << "x = 'abc #1/1/2026#";
+    QTest::newRow("lone hash") << "a # b"
+                               << "a # b";
+    QTest::newRow("bad date") << "#13/45/2026#"
+                              << "#13/45/2026#";
+    QTest::newRow("word ending delete") << "UNDELETE * FROM x"
+                                        << "UNDELETE * FROM x";
+    QTest::newRow("unterminated string") << "x = 'abc #1/1/2026#"
+                                         << "x = 'abc #1/1/2026#";
 }
 
 void TestDb::translate() {
@@ -413,8 +422,10 @@ void TestDb::boundValuesKeepSpecialCharacters() {
     QTemporaryDir dir;
     Database db;
     db.OpenFile(makeDb(dir, 0));
-    const QStringList samples = {QStringLiteral("O'Brien"), QStringLiteral("[x] `y`"),
-                                 QStringLiteral("#1/2/2026#"), QStringLiteral("50% * all"),
+    const QStringList samples = {QStringLiteral("O'Brien"),
+                                 QStringLiteral("[x] `y`"),
+                                 QStringLiteral("#1/2/2026#"),
+                                 QStringLiteral("50% * all"),
                                  QStringLiteral("\"quoted\"; DROP TABLE Note; --"),
                                  QStringLiteral("DELETE * FROM Note")};
     NoteSet rs(&db);
@@ -426,8 +437,7 @@ void TestDb::boundValuesKeepSpecialCharacters() {
         rs.m_title = s.left(20);
         rs.m_memo = s;
         rs.Update();
-        db.Execute(QStringLiteral("INSERT INTO Note ([cID], [memo]) VALUES (?, ?)"),
-                   {100 + id, s});
+        db.Execute(QStringLiteral("INSERT INTO Note ([cID], [memo]) VALUES (?, ?)"), {100 + id, s});
     }
     QVERIFY(rs.Requery());
     rs.m_strSort = QStringLiteral("[cID]");
@@ -493,7 +503,8 @@ void TestDb::secondThread() {
         rs.Edit();
         rs.m_title = QStringLiteral("w%1").arg(i);
         rs.Update();
-        db.ExecuteSQL(QStringLiteral("UPDATE Note SET [memo] = 'x' WHERE [cID] = %1").arg(i % 50 + 1));
+        db.ExecuteSQL(
+            QStringLiteral("UPDATE Note SET [memo] = 'x' WHERE [cID] = %1").arg(i % 50 + 1));
     }
     worker.join();
     QVERIFY(!failed);
@@ -560,7 +571,8 @@ void TestDb::rowsBeyondTheReadCache() {
         QCOMPARE(rs.m_cID, first + step * (n - 1));
         rs.MoveFirst();
         QCOMPARE(rs.m_cID, first);
-        db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'late%1' WHERE [cID] = 2").arg(sorted));
+        db.ExecuteSQL(
+            QStringLiteral("UPDATE Note SET [title] = 'late%1' WHERE [cID] = 2").arg(sorted));
         rs.MoveLast();
         rs.MovePrev();
         QCOMPARE(rs.m_cID, sorted ? 2 : n - 1);

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
-
 #include <climits>
 #include <cstdlib>
 #include <set>
@@ -121,7 +120,9 @@ struct Fixture {
 class TestView_ : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE); }
+    void initTestCase() {
+        QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE);
+    }
 
     void createViewOnlyForModules();
     void commandsRouteToTheActiveView();
@@ -239,10 +240,11 @@ void TestView_::viewFontFromFontsRow() {
     QFETCH(int, lineHeight);
     Fixture f;
     // Whatever the row holds in the last five columns, the fixed values are used.
-    f.db.Execute(QStringLiteral("UPDATE [Fonts] SET [Height] = ?, [Weight] = 700, [Italic] = 1, "
-                                "[CharSet] = 0, [Quality] = 1, [OutPrecision] = 9, [PitchFamily] = 0, "
-                                "[Face] = 'Liberation Serif' WHERE [cID] = 2"),
-                 {height});
+    f.db.Execute(
+        QStringLiteral("UPDATE [Fonts] SET [Height] = ?, [Weight] = 700, [Italic] = 1, "
+                       "[CharSet] = 0, [Quality] = 1, [OutPrecision] = 9, [PitchFamily] = 0, "
+                       "[Face] = 'Liberation Serif' WHERE [cID] = 2"),
+        {height});
     TestView view(&f.db);
     view.CreateView(2);
     view.ApplyFont(0);
@@ -338,7 +340,8 @@ void TestView_::fontCommandKeepAndDrop() {
     QCOMPARE(view.LineHeight, 13);
     QCOMPARE(view.ViewFont().pixelSize(), 13);
     QCOMPARE(f.frame.widths.value(4), 104);
-    QCOMPARE(f.row(QStringLiteral("SELECT [Height] FROM [Fonts] WHERE [cID] = 2")).value(0).toInt(), -22);
+    QCOMPARE(f.row(QStringLiteral("SELECT [Height] FROM [Fonts] WHERE [cID] = 2")).value(0).toInt(),
+             -22);
 }
 
 void TestView_::saveFontErrorIsShown() {
@@ -351,8 +354,9 @@ void TestView_::saveFontErrorIsShown() {
     QCOMPARE(f.messages.count(), 1);
     QCOMPARE(f.messages.last().flags, 0x10u);
     QVERIFY(!f.messages.last().text.isEmpty());
-    QCOMPARE(f.row(QStringLiteral("SELECT [Face] FROM [Fonts] WHERE [cID] = 3")).value(0).toString(),
-             QStringLiteral("DejaVu Sans"));
+    QCOMPARE(
+        f.row(QStringLiteral("SELECT [Face] FROM [Fonts] WHERE [cID] = 3")).value(0).toString(),
+        QStringLiteral("DejaVu Sans"));
 }
 
 void TestView_::loadColors_data() {
@@ -371,9 +375,10 @@ void TestView_::loadColors() {
     Fixture f;
     // Each row marked by its own id; the red of the control background 255 | ... | 128.
     for (int id : mv::data::kStyledModules)
-        f.db.Execute(QStringLiteral("UPDATE [Colors] SET [DlgBgID] = ?, [DlgBgR] = 255, [DlgBgG] = ?, "
-                                    "[DlgBgB] = 128, [EditTxtR] = 258, [CalTitleFont] = ? WHERE [cID] = ?"),
-                     {id % 5, id, 0x123456 + id, id});
+        f.db.Execute(
+            QStringLiteral("UPDATE [Colors] SET [DlgBgID] = ?, [DlgBgR] = 255, [DlgBgG] = ?, "
+                           "[DlgBgB] = 128, [EditTxtR] = 258, [CalTitleFont] = ? WHERE [cID] = ?"),
+            {id % 5, id, 0x123456 + id, id});
     ColorScheme.BgStyle = 3;
     LoadColors(module);
     if (row < 0) {
@@ -406,8 +411,9 @@ void TestView_::saveColorsRoundTrip() {
     s.CalTitleFont = 0x00FFFFFF;
     ColorScheme = s;
     SaveColors();
-    QCOMPARE(f.row(QStringLiteral("SELECT [DlgBgR], [DlgBgG], [DlgBgB] FROM [Colors] WHERE [cID] = 6")),
-             (QVariantList{0xC0, 0xB0, 0xA0}));
+    QCOMPARE(
+        f.row(QStringLiteral("SELECT [DlgBgR], [DlgBgG], [DlgBgB] FROM [Colors] WHERE [cID] = 6")),
+        (QVariantList{0xC0, 0xB0, 0xA0}));
     ColorScheme = {};
     LoadColors(6);
     QCOMPARE(ColorScheme, s);
@@ -503,8 +509,9 @@ void TestView_::colorDialogRandomThenCancel() {
     // Preview, then restore, then the dialog's cancel.
     QCOMPARE(view.applyColors, 3);
     QCOMPARE(view.ControlBrush().color(), ToQColor(before.CtlBg));
-    QCOMPARE(f.row(QStringLiteral("SELECT [DlgBgR] FROM [Colors] WHERE [cID] = 2")).value(0).toUInt(),
-             before.CtlBg & 0xFF);
+    QCOMPARE(
+        f.row(QStringLiteral("SELECT [DlgBgR] FROM [Colors] WHERE [cID] = 2")).value(0).toUInt(),
+        before.CtlBg & 0xFF);
 }
 
 void TestView_::colorDialogPickAndKeep() {
@@ -547,8 +554,8 @@ void TestView_::fontBarLists() {
     QCOMPARE(bar.OnCreate(), 0);
     QStringList sizes;
     for (int i = 0; i < bar.FontSizeList->count(); ++i) sizes << bar.FontSizeList->itemText(i);
-    QCOMPARE(sizes, QStringList({"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26",
-                                 "28", "36", "48", "72"}));
+    QCOMPARE(sizes, QStringList({"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24",
+                                 "26", "28", "36", "48", "72"}));
     QCOMPARE(bar.FontSizeList->objectName(), QStringLiteral("384"));
     QCOMPARE(bar.FontNameList->objectName(), QStringLiteral("384"));
     QVERIFY(bar.FontNameList->count() > 0);

@@ -1,17 +1,9 @@
-#include "platform/gui/CommandRouter.h"
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/Launcher.h"
-#include "platform/gui/MenuBuilder.h"
-#include "platform/gui/MessageService.h"
-#include "platform/gui/Profile.h"
-#include "platform/gui/ResourceBundle.h"
-#include "platform/gui/SingleInstance.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,10 +15,17 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
-#include <QImage>
-
 #include <stdexcept>
 #include <thread>
+
+#include "platform/gui/CommandRouter.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Launcher.h"
+#include "platform/gui/MenuBuilder.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/Profile.h"
+#include "platform/gui/ResourceBundle.h"
+#include "platform/gui/SingleInstance.h"
 
 using namespace mv::gui;
 
@@ -35,10 +34,12 @@ namespace {
 // A target that records what it carried out.
 struct Target : CommandMap {
     QList<int> ran;
-    void handle(int id) { on(id, [this, id] { ran.append(id); }); }
+    void handle(int id) {
+        on(id, [this, id] { ran.append(id); });
+    }
 };
 
-} // namespace
+}  // namespace
 
 class TestGuiCore : public QObject {
     Q_OBJECT
@@ -82,20 +83,17 @@ private:
     ScriptedMessageService m_messages;
 };
 
-void TestGuiCore::initTestCase()
-{
+void TestGuiCore::initTestCase() {
     MessageService::setCurrent(&m_messages);
     QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE);
 }
 
-void TestGuiCore::cleanupTestCase()
-{
+void TestGuiCore::cleanupTestCase() {
     MessageService::setCurrent(nullptr);
     ResourceBundle::unload();
 }
 
-void TestGuiCore::routingOrder_data()
-{
+void TestGuiCore::routingOrder_data() {
     QTest::addColumn<bool>("view");
     QTest::addColumn<bool>("frame");
     QTest::addColumn<bool>("app");
@@ -107,8 +105,7 @@ void TestGuiCore::routingOrder_data()
     QTest::newRow("nobody: dropped") << false << false << false << "";
 }
 
-void TestGuiCore::routingOrder()
-{
+void TestGuiCore::routingOrder() {
     QFETCH(bool, view);
     QFETCH(bool, frame);
     QFETCH(bool, app);
@@ -130,8 +127,7 @@ void TestGuiCore::routingOrder()
     QCOMPARE(who, expected);
 }
 
-void TestGuiCore::enableRules_data()
-{
+void TestGuiCore::enableRules_data() {
     // Rules: -1 none, 0 false, 1 true. Handler: which target carries the command out.
     QTest::addColumn<int>("viewRule");
     QTest::addColumn<int>("frameRule");
@@ -145,8 +141,7 @@ void TestGuiCore::enableRules_data()
     QTest::newRow("rule on, nobody handles") << -1 << 1 << "" << true << false;
 }
 
-void TestGuiCore::enableRules()
-{
+void TestGuiCore::enableRules() {
     QFETCH(int, viewRule);
     QFETCH(int, frameRule);
     QFETCH(QString, handler);
@@ -165,8 +160,7 @@ void TestGuiCore::enableRules()
     QCOMPARE(v.ran.size() + f.ran.size(), ran ? 1 : 0);
 }
 
-void TestGuiCore::actionsFollowRules()
-{
+void TestGuiCore::actionsFollowRules() {
     Target frame;
     bool adding = false;
     frame.handle(33065);
@@ -197,8 +191,7 @@ void TestGuiCore::actionsFollowRules()
     QVERIFY(a->isEnabled());  // not until the next update
     QMenu* tools_menu = nullptr;
     for (QAction* top : bar.actions())
-        if (top->menu() && top->menu()->actions().contains(a))
-            tools_menu = top->menu();
+        if (top->menu() && top->menu()->actions().contains(a)) tools_menu = top->menu();
     QVERIFY(tools_menu);
     emit tools_menu->aboutToShow();
     QVERIFY(!a->isEnabled());
@@ -225,8 +218,7 @@ void TestGuiCore::actionsFollowRules()
     QVERIFY(bar59392->isChecked());
 }
 
-void TestGuiCore::postedCommandCheckedOnDelivery()
-{
+void TestGuiCore::postedCommandCheckedOnDelivery() {
     Target frame;
     int active = 0;
     frame.handle(33000);
@@ -247,8 +239,7 @@ void TestGuiCore::postedCommandCheckedOnDelivery()
     QTRY_COMPARE(frame.ran, QList<int>{33000});
 }
 
-void TestGuiCore::throwingHandlerShowsText()
-{
+void TestGuiCore::throwingHandlerShowsText() {
     m_messages.clear();
     Target view;
     view.on(33061, [] { throw std::runtime_error("disk <b>full</b>"); });
@@ -274,14 +265,14 @@ void TestGuiCore::throwingHandlerShowsText()
     QCOMPARE(m_messages.count(), 2);
 }
 
-void TestGuiCore::scriptedMessages()
-{
+void TestGuiCore::scriptedMessages() {
     ScriptedMessageService s;
     MessageServiceScope scope(&s);
     s.setNextAnswer(IDNO);
     s.setNextAnswer(IDCANCEL);
     QCOMPARE(MessageService::current().showId(61500, MB_YESNO | MB_ICONQUESTION), IDNO);
-    QCOMPARE(MessageService::current().showText(QStringLiteral("Delete %1?"), MB_OKCANCEL), IDCANCEL);
+    QCOMPARE(MessageService::current().showText(QStringLiteral("Delete %1?"), MB_OKCANCEL),
+             IDCANCEL);
     QCOMPARE(MessageService::current().showText(QStringLiteral("Done"), MB_OK), IDOK);
     QCOMPARE(s.pendingAnswers(), 0);
     const auto log = s.log();
@@ -293,8 +284,7 @@ void TestGuiCore::scriptedMessages()
     QCOMPARE(log[1].text, QStringLiteral("Delete %1?"));
 }
 
-void TestGuiCore::defaultAnswers_data()
-{
+void TestGuiCore::defaultAnswers_data() {
     QTest::addColumn<unsigned>("flags");
     QTest::addColumn<int>("answer");
     QTest::newRow("ok") << (MB_OK | MB_ICONSTOP) << IDOK;
@@ -306,16 +296,14 @@ void TestGuiCore::defaultAnswers_data()
     QTest::newRow("default beyond the buttons") << (MB_OKCANCEL | MB_DEFBUTTON3) << IDOK;
 }
 
-void TestGuiCore::defaultAnswers()
-{
+void TestGuiCore::defaultAnswers() {
     QFETCH(unsigned, flags);
     QFETCH(int, answer);
     ScriptedMessageService s;
     QCOMPARE(s.show(0, QStringLiteral("x"), flags), answer);
 }
 
-void TestGuiCore::qtMessageBoxPlainTextAndResult()
-{
+void TestGuiCore::qtMessageBoxPlainTextAndResult() {
     QtMessageService qt;
     QString seenText;
     Qt::TextFormat seenFormat = Qt::AutoText;
@@ -330,7 +318,8 @@ void TestGuiCore::qtMessageBoxPlainTextAndResult()
         icon = box->icon();
         box->button(QMessageBox::No)->click();
     });
-    const int result = qt.show(0, QStringLiteral("<b>x</b> %1"), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    const int result =
+        qt.show(0, QStringLiteral("<b>x</b> %1"), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     QCOMPARE(result, IDNO);
     QCOMPARE(seenText, QStringLiteral("<b>x</b> %1"));
     QCOMPARE(seenFormat, Qt::PlainText);
@@ -346,15 +335,17 @@ void TestGuiCore::qtMessageBoxPlainTextAndResult()
     QCOMPARE(qt.show(0, QStringLiteral("y"), MB_OKCANCEL), IDCANCEL);
 }
 
-void TestGuiCore::modelessFromWorkerThread()
-{
+void TestGuiCore::modelessFromWorkerThread() {
     QtMessageService qt;
-    std::thread worker([&] { qt.showModeless(0, QStringLiteral("Reminder: <call>"), MB_OK | MB_ICONINFORMATION); });
+    std::thread worker([&] {
+        qt.showModeless(0, QStringLiteral("Reminder: <call>"), MB_OK | MB_ICONINFORMATION);
+    });
     worker.join();
     QMessageBox* found = nullptr;
     QTRY_VERIFY([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->text() == QStringLiteral("Reminder: <call>"))
+            if (auto* b = qobject_cast<QMessageBox*>(w);
+                b && b->text() == QStringLiteral("Reminder: <call>"))
                 found = b;
         return found != nullptr;
     }());
@@ -370,8 +361,7 @@ void TestGuiCore::modelessFromWorkerThread()
     QVERIFY(s.last().modeless);
 }
 
-void TestGuiCore::scriptedDialogs()
-{
+void TestGuiCore::scriptedDialogs() {
     ScriptedDialogs d;
     DialogsScope scope(&d);
     d.onExec(QStringLiteral("login"), [](QDialog& dlg) {
@@ -391,14 +381,14 @@ void TestGuiCore::scriptedDialogs()
     QCOMPARE(Dialogs::current().exec(other), int(QDialog::Rejected));
 
     d.queueColor(QColor(Qt::red));
-    QCOMPARE(Dialogs::current().chooseColor(Qt::blue, nullptr), std::optional<QColor>(QColor(Qt::red)));
+    QCOMPARE(Dialogs::current().chooseColor(Qt::blue, nullptr),
+             std::optional<QColor>(QColor(Qt::red)));
     QCOMPARE(d.lastInitialColor(), QColor(Qt::blue));
     QVERIFY(!Dialogs::current().chooseColor(Qt::blue, nullptr));  // nothing queued: cancelled
     QCOMPARE(d.asked(), (QStringList{"login", "QDialog", "color", "color"}));
 }
 
-void TestGuiCore::profileValues_data()
-{
+void TestGuiCore::profileValues_data() {
     QTest::addColumn<QString>("stored");  // null: no value
     QTest::addColumn<int>("expected");
     QTest::newRow("missing") << QString() << 7;
@@ -409,29 +399,27 @@ void TestGuiCore::profileValues_data()
     QTest::newRow("empty") << "" << 7;
 }
 
-void TestGuiCore::profileValues()
-{
+void TestGuiCore::profileValues() {
     QFETCH(QString, stored);
     QFETCH(int, expected);
     QTemporaryDir dir;
     const QString ini = dir.filePath("profile.ini");
     {
         Profile p(ini);
-        if (!stored.isNull())
-            p.WriteProfileString("Settings", "x", stored);
+        if (!stored.isNull()) p.WriteProfileString("Settings", "x", stored);
         p.WriteProfileString("7.6", "Path", "/opt/morvane/");
         p.sync();
     }
     Profile p(ini);
     QCOMPARE(p.GetProfileInt("Settings", "x", 7), expected);
     QCOMPARE(p.GetProfileString("Initialization", "ClassName", "None"), QStringLiteral("None"));
-    QCOMPARE(p.GetProfileString("7.6", "Path", "c:\\Program Files\\Morvane"), QStringLiteral("/opt/morvane/"));
+    QCOMPARE(p.GetProfileString("7.6", "Path", "c:\\Program Files\\Morvane"),
+             QStringLiteral("/opt/morvane/"));
     QVERIFY(p.WriteProfileInt("Settings", "Initialize", 0));
     QCOMPARE(p.GetProfileInt("Settings", "Initialize", 1), 0);
 }
 
-void TestGuiCore::launcherRefuses_data()
-{
+void TestGuiCore::launcherRefuses_data() {
     QTest::addColumn<QString>("target");
     QTest::newRow("javascript") << "javascript:alert(1)";
     QTest::newRow("file from data") << "file:///etc/passwd";
@@ -444,16 +432,14 @@ void TestGuiCore::launcherRefuses_data()
     QTest::newRow("empty") << "";
 }
 
-void TestGuiCore::launcherRefuses()
-{
+void TestGuiCore::launcherRefuses() {
     QFETCH(QString, target);
     RecordingLauncher l;
     QCOMPARE(l.openUrl(target), Launcher::Result::Refused);
     QVERIFY(l.starts().isEmpty());
 }
 
-void TestGuiCore::launcherOpensAndMails()
-{
+void TestGuiCore::launcherOpensAndMails() {
     RecordingLauncher l;
     QCOMPARE(l.openUrl("http://example.com/a b?q=1"), Launcher::Result::Started);
     QCOMPARE(l.openUrl("FTP://ftp.example.org/pub"), Launcher::Result::Started);
@@ -471,8 +457,7 @@ void TestGuiCore::launcherOpensAndMails()
     QVERIFY(l.starts()[3].args[0].endsWith(QStringLiteral("/-qorvel.rtf")));
 }
 
-void TestGuiCore::launcherProgramFolders()
-{
+void TestGuiCore::launcherProgramFolders() {
     RecordingLauncher l;
     // Only in the second folder, and only the second candidate.
     l.setInstalled({"/bin/galculator", "/usr/bin/abiword", "/bin/abiword"});
@@ -507,8 +492,7 @@ void TestGuiCore::launcherProgramFolders()
     QCOMPARE(l2.starts().last().args, (QStringList{"--writer", "/d/qorvel.rtf"}));
 }
 
-void TestGuiCore::singleInstanceRaisesFirst()
-{
+void TestGuiCore::singleInstanceRaisesFirst() {
     const QString cls = QStringLiteral("MorvaneTest%1").arg(QCoreApplication::applicationPid());
     QVERIFY(SingleInstance::serverName(cls).contains(QString::number(::getuid())));
     QVERIFY(SingleInstance::serverName(cls).endsWith(cls));
@@ -534,8 +518,7 @@ void TestGuiCore::singleInstanceRaisesFirst()
     QVERIFY(again.claim());
 }
 
-void TestGuiCore::bundleLocate()
-{
+void TestGuiCore::bundleLocate() {
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin");
     const QString share = dir.filePath("share/morvane");
@@ -561,16 +544,14 @@ void TestGuiCore::bundleLocate()
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
 }
 
-void TestGuiCore::bundleContents()
-{
+void TestGuiCore::bundleContents() {
     QVERIFY(ResourceBundle::hasString(61500));
     QVERIFY(!ResourceBundle::hasString(1));
     QVERIFY(ResourceBundle::LoadString(1).isEmpty());
     // Every engineer adds a string file; two files must never claim one id.
     QCOMPARE(ResourceBundle::duplicateStringIds(), QList<int>());
 
-    for (int id : {120, 164})
-        QVERIFY2(ResourceBundle::menu(id), qPrintable(QString::number(id)));
+    for (int id : {120, 164}) QVERIFY2(ResourceBundle::menu(id), qPrintable(QString::number(id)));
     QVERIFY(!ResourceBundle::menu(999));
     // Toolbars keep the positions the frame addresses, and each button has its image.
     const QList<QPair<int, int>> bars{{350, 32}, {184, 18}, {159, 6}, {384, 20}};
@@ -580,7 +561,8 @@ void TestGuiCore::bundleContents()
         QCOMPARE(bar->buttons.size(), positions);
         for (const ToolbarButton& b : bar->buttons)
             if (b.kind == ToolbarButton::Kind::Button)
-                QVERIFY2(!ResourceBundle::toolbarImage(id, b.image).isNull(), qPrintable(QStringLiteral("%1/%2").arg(id).arg(b.image)));
+                QVERIFY2(!ResourceBundle::toolbarImage(id, b.image).isNull(),
+                         qPrintable(QStringLiteral("%1/%2").arg(id).arg(b.image)));
     }
     QCOMPARE(ResourceBundle::toolbar(350)->buttons[31].command, 57664);
     QVERIFY(ResourceBundle::toolbarImage(350, 23).isNull());
@@ -589,8 +571,7 @@ void TestGuiCore::bundleContents()
         QVERIFY2(!ResourceBundle::icon(id).isNull(), qPrintable(QString::number(id)));
 }
 
-void TestGuiCore::bundlePreloadGivesSamePictures()
-{
+void TestGuiCore::bundlePreloadGivesSamePictures() {
     // A fresh registration drops what earlier tests loaded, so the preloaded path is the one used.
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
     const QList<int> ids{214, 129, 363, 388, 350};
@@ -612,8 +593,7 @@ void TestGuiCore::bundlePreloadGivesSamePictures()
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
 }
 
-void TestGuiCore::stringTableFormat()
-{
+void TestGuiCore::stringTableFormat() {
     QList<int> dups;
     const auto t = ResourceBundle::parseStrings(
         "# comment\r\n51460\tThe program could not be started.\r\n\n"
@@ -629,7 +609,8 @@ void TestGuiCore::stringTableFormat()
     QVERIFY(t.contains(51491));
     QCOMPARE(dups, QList<int>{51460});
 
-    QVERIFY(!ResourceBundle::parseMenu("{\"id\":1,\"items\":[{\"text\":\"x\"}]}"));  // an entry without command
+    QVERIFY(!ResourceBundle::parseMenu(
+        "{\"id\":1,\"items\":[{\"text\":\"x\"}]}"));  // an entry without command
     QVERIFY(!ResourceBundle::parseToolbar("not json"));
 }
 
