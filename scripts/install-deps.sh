@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libsqlite3-dev sqlite3 libsodium-dev libgmime-3.0-dev
   libbenchmark-dev
-  xdg-utils
+  xdg-utils clang-format-14
 )
 missing=()
 for p in "${PKGS[@]}"; do
