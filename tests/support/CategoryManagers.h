@@ -1,0 +1,17 @@
+#pragma once
+
+#include <initializer_list>
+
+class ICategoryBar;
+
+namespace mv::test {
+
+class Teardown;
+
+// As the frame reloads them after a login: the bar (may be null) handed to the managers, every
+// manager's current categories back to 0, then Init and Load for each module in that order,
+// on CurrentDatabase. At teardown the managers' context and the bar are taken away again.
+void LoadCategoryManagers(Teardown& teardown, std::initializer_list<int> modules,
+                          ICategoryBar* bar = nullptr);
+
+}  // namespace mv::test
