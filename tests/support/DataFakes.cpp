@@ -11,9 +11,9 @@ DriverErrorRecorder::DriverErrorRecorder()
 
 DriverErrorRecorder::~DriverErrorRecorder() { SetDriverErrorHandler(m_previous); }
 
-void ResetCurrentIds() {
+void SetCurrentIds(long id) {
     CurrentApptID = CurrentNotepadID = CurrentCallID = CurrentDiaryID = CurrentToDoID =
-        CurrentEntryID = 0;
+        CurrentEntryID = id;
 }
 
 }  // namespace mv::test

@@ -51,7 +51,9 @@ private:
     ICategoryContext* m_previous;
 };
 
+// Every module's current id to that one.
+void SetCurrentIds(long id);
 // Every module's current id to 0, as at load.
-void ResetCurrentIds();
+inline void ResetCurrentIds() { SetCurrentIds(0); }
 
 }  // namespace mv::test
