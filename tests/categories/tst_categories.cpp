@@ -80,7 +80,9 @@ struct Fixture : mv::test::ViewFixture {
         secondary(0, 16, 1, "Loose");
         secondary(5, 20, 2, "Novels");
         mv::test::SetCurrentIds(7);  // as init() left them before the program state was reset
-        mv::test::LoadCategoryManagers(teardown, {1, 2, 3, 7, 6, 8}, &bar);
+        // As the frame reloads them after a login.
+        static constexpr int kReload[] = {1, 2, 3, 7, 6, 8};
+        mv::test::LoadCategoryManagers(teardown, &bar, kReload);
     }
 
     void primary(long id, long module, const char* name) {

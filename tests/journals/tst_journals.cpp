@@ -19,6 +19,9 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
+#include "support/CategoryManagers.h"
+#include "support/Fixtures.h"
+#include "support/Rows.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
 #include "ui/CRichText.h"
@@ -31,22 +34,7 @@ namespace {
 
 constexpr int kModule = 2;
 
-// The frame as the view sees it: its window and the panes the view writes.
-class FakeFrame : public IFrameHost {
-public:
-    QHash<int, QString> panes;
-    QWidget window;
-
-    void SetPaneText(int pane, const QString& text) override { panes[pane] = text; }
-    void SetPaneWidth(int, int) override {}
-    QWidget* FrameWindow() override { return &window; }
-    void SetViewFont(const QFont&) override {}
-    void PostRelayout() override {}
-};
-
-QDateTime at(const char* text) {
-    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
-}
+constexpr auto at = mv::test::At;
 
 QString str(int id) { return ResourceBundle::LoadString(id); }
 
@@ -54,67 +42,32 @@ QString str(int id) { return ResourceBundle::LoadString(id); }
 // secondary 20 "Novels", primary 6 "Films", secondary 21 "Urgent" of the built-in primary 1),
 // the managers loaded, and a frame to write into. A view opened with no current primary
 // selects primary 1.
-struct Fixture {
-    QTemporaryDir dir;
-    Database db;
-    FakeFrame frame;
-    ScriptedMessageService messages;
-    MessageServiceScope scope{&messages};
-    ScriptedDialogs dialogs;
-    DialogsScope dialogScope{&dialogs};
+struct Fixture : mv::test::ViewFixture {
     int hints = 0;
     std::unique_ptr<CNotepadView> view;
 
     Fixture() {
-        const QString path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        mv::data::MakeDatabaseFile(path);
-        db.OpenFile(path);
-        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (5, 2, 'Books')"));
-        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (6, 2, 'Films')"));
-        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (5, 20, 2, 'Novels')"));
-        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (1, 21, 2, 'Urgent')"));
-        CurrentDatabase = &db;
-        SetFrameHost(&frame);
+        mv::test::InsertPrimary(db, 5, 2, QStringLiteral("Books"));
+        mv::test::InsertPrimary(db, 6, 2, QStringLiteral("Films"));
+        mv::test::InsertSecondary(db, 5, 20, 2, QStringLiteral("Novels"));
+        mv::test::InsertSecondary(db, 1, 21, 2, QStringLiteral("Urgent"));
         SetEmptyHintStarter([this](EmptyHintRecord r) { hints += r.show ? 1 : 0; });
-        for (CCategoryManager& m : CategoryManagers) {
-            m.CurrentPrimaryID = m.CurrentSecondaryID = 0;
-            m.CurrentPrimaryIndex = m.CurrentSecondaryIndex = 0;
-        }
-        for (int module : kCategoryModules) {
-            CategoryManagerForModule(module)->Init(module);
-            CategoryManagerForModule(module)->Load();
-        }
-        EditMode = EditNone;
-        CurrentNotepadID = 0;
-        CurrentNotepadTitle.clear();
+        teardown.add([] { SetEmptyHintStarter({}); });
+        mv::test::LoadCategoryManagers(teardown);
         NotepadListStyle = 1;
-        NotepadSort.clear();
         frame.window.resize(900, 700);
         frame.window.show();
-    }
-    ~Fixture() {
-        view.reset();
-        ActiveModuleView = nullptr;
-        SetEmptyHintStarter({});
-        SetCategoryContext(nullptr);
-        SetFrameHost(nullptr);
-        CurrentDatabase = nullptr;
     }
 
     // A note filed under the built-in primary 1, which a newly opened view lists.
     void note(long id, const char* when, const QString& title,
               const QString& memo = QStringLiteral("'plain'"), bool fileDefault = true) {
-        db.Execute(QStringLiteral("INSERT INTO NotePad VALUES (?, ?, ?, ?)"),
-                   {qlonglong(id), at(when), title, memo});
+        mv::test::InsertNote(db, id, at(when), title, memo);
         if (fileDefault) filePrimary(id, 1);
     }
-    void filePrimary(long owner, long p) {
-        db.Execute(QStringLiteral("INSERT INTO Primary_Relation VALUES (?, ?, 2)"),
-                   {qlonglong(owner), qlonglong(p)});
-    }
+    void filePrimary(long owner, long p) { mv::test::FilePrimary(db, owner, p, kModule); }
     void fileSecondary(long owner, long p, long s) {
-        db.Execute(QStringLiteral("INSERT INTO Secondary_Relation VALUES (?, ?, ?, 2)"),
-                   {qlonglong(owner), qlonglong(p), qlonglong(s)});
+        mv::test::FileSecondary(db, owner, p, s, kModule);
     }
     void setCategories(long p, long s) {
         CCategoryManager* m = CategoryManagerForModule(kModule);

@@ -6,8 +6,7 @@
 
 namespace mv::test {
 
-void LoadCategoryManagers(Teardown& teardown, std::initializer_list<int> modules,
-                          ICategoryBar* bar) {
+void LoadCategoryManagers(Teardown& teardown, ICategoryBar* bar, std::span<const int> modules) {
     if (bar) {
         SetCategoryBar(bar);
         teardown.add([] { SetCategoryBar(nullptr); });

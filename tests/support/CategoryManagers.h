@@ -1,6 +1,8 @@
 #pragma once
 
-#include <initializer_list>
+#include <span>
+
+#include "categories/CCategoryManager.h"
 
 class ICategoryBar;
 
@@ -11,7 +13,7 @@ class Teardown;
 // As the frame reloads them after a login: the bar (may be null) handed to the managers, every
 // manager's current categories back to 0, then Init and Load for each module in that order,
 // on CurrentDatabase. At teardown the managers' context and the bar are taken away again.
-void LoadCategoryManagers(Teardown& teardown, std::initializer_list<int> modules,
-                          ICategoryBar* bar = nullptr);
+void LoadCategoryManagers(Teardown& teardown, ICategoryBar* bar = nullptr,
+                          std::span<const int> modules = kCategoryModules);
 
 }  // namespace mv::test
