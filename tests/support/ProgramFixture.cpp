@@ -13,6 +13,8 @@ ProgramFixture::ProgramFixture() {
     teardown.add([] {
         for (int m = 0; m < 14; ++m) RegisterModuleView(m, {});
         mv::gui::Launcher::setCurrent(nullptr);
+        SetStartupServices(nullptr);
+        SetCategoryBarManagers(nullptr);
     });
 }
 

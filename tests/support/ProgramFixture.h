@@ -10,8 +10,8 @@ class IStartupServices;
 namespace mv::test {
 
 // A session for the application object: the login's state as at load, and at teardown no
-// module view registered, no launcher, start-up services or category bar managers of the
-// test's own left installed.
+// module view registered and no launcher, start-up services or category bar managers of the
+// test's own left installed, even those a test installed by itself.
 class ProgramFixture : public SessionFixture {
 public:
     ProgramFixture();

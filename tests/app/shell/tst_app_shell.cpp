@@ -30,6 +30,7 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
 #include "platform/gui/SingleInstance.h"
+#include "support/ProgramFixture.h"
 #include "ui/AppState.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
@@ -68,27 +69,7 @@ public:
     QList<int> broadcasts;
 };
 
-struct FakeManagers : ICategoryBarManagers {
-    bool HasManager(int m) const override {
-        return m == 1 || m == 2 || m == 3 || m == 6 || m == 7 || m == 8;
-    }
-    int CurrentPrimaryIndex(int) const override { return primary; }
-    int CurrentSecondaryIndex(int) const override { return secondary; }
-    void SelectPrimaryByIndex(int m, int i) override {
-        calls << QStringLiteral("p%1:%2").arg(m).arg(i);
-        primary = i;
-    }
-    void SelectSecondaryByIndex(int m, int i) override {
-        calls << QStringLiteral("s%1:%2").arg(m).arg(i);
-        secondary = i;
-    }
-    void RefreshSecondary(int m) override { calls << QStringLiteral("r%1").arg(m); }
-    void Init(int m) override { calls << QStringLiteral("i%1").arg(m); }
-    void Load(int m) override { calls << QStringLiteral("l%1").arg(m); }
-    int primary = 0;
-    int secondary = 0;
-    QStringList calls;
-};
+using FakeManagers = mv::test::FakeCategoryBarManagers;
 
 TestView* Active() { return dynamic_cast<TestView*>(ActiveModuleView); }
 
@@ -100,9 +81,10 @@ class TestAppShell : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Profile> m_profile;
-    std::unique_ptr<ScriptedMessageService> m_msgs;
+    std::unique_ptr<mv::test::ProgramFixture> m_fx;
+    QTemporaryDir* m_dir = nullptr;
+    Profile* m_profile = nullptr;
+    ScriptedMessageService* m_msgs = nullptr;
     std::unique_ptr<RecordingStartup> m_startup;
     std::unique_ptr<CPIMApp> m_app;
 
@@ -137,29 +119,19 @@ private slots:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_profile = std::make_unique<Profile>(path(QStringLiteral("profile.ini")));
-        Profile::setCurrent(m_profile.get());
-        m_msgs = std::make_unique<ScriptedMessageService>();
-        MessageService::setCurrent(m_msgs.get());
+        m_fx = std::make_unique<mv::test::ProgramFixture>();
+        QVERIFY(m_fx->dir.isValid());
+        m_dir = &m_fx->dir;
+        m_profile = &m_fx->profile;
+        m_msgs = &m_fx->messages;
         m_startup = std::make_unique<RecordingStartup>(*m_msgs);
-        SetStartupServices(m_startup.get());
+        m_fx->installStartup(m_startup.get());
         for (int m : {0, 1, 2, 5, 6, 7, 8}) RegisterModuleView(m, [] { return new TestView; });
-        CurrentEntryID = 0;
-        OwnerName.clear();
     }
 
     void cleanup() {
         m_app.reset();
-        SetCategoryBarManagers(nullptr);
-        SetStartupServices(nullptr);
-        MessageService::setCurrent(nullptr);
-        Profile::setCurrent(nullptr);
-        Launcher::setCurrent(nullptr);
-        for (int m = 0; m < 14; ++m) RegisterModuleView(m, {});
-        m_profile.reset();
-        m_dir.reset();
+        m_fx.reset();
     }
 
     void firstRunAddsDataSourceOnce() {
