@@ -1,7 +1,6 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QtTest>
@@ -12,7 +11,6 @@
 #include "data/CategoryContext.h"
 #include "data/CurrentIds.h"
 #include "data/ErrorSink.h"
-#include "data/Seed.h"
 #include "journals/CNotepadView.h"
 #include "journals/EmptyHint.h"
 #include "platform/db/Database.h"
