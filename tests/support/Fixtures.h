@@ -34,7 +34,6 @@ public:
     SessionFixture();
     virtual ~SessionFixture();
 
-    QString filePath(const QString& name) const { return dir.filePath(name); }
     // Scripted dialogs in place of modal ones, until teardown.
     void installDialogs();
 

@@ -16,12 +16,6 @@ public:
 
     void add(std::function<void()> undo) { m_steps.push_back(std::move(undo)); }
 
-    // Gives the variable its present value back at teardown.
-    template <class T>
-    void restore(T& variable) {
-        add([&variable, saved = variable] { variable = saved; });
-    }
-
     void run() {
         while (!m_steps.empty()) {
             auto step = std::move(m_steps.back());

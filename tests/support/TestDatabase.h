@@ -18,8 +18,6 @@ public:
     QString path;  // qorvel.mdb in dir
     mv::db::Database db;
 
-    QString filePath(const QString& name) const { return dir.filePath(name); }
-
     QVariant value(const QString& sql, const QVariantList& binds = {});
     // Rows of a table, optionally under a WHERE clause.
     qlonglong count(const QString& table, const QString& where = {});
