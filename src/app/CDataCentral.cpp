@@ -139,7 +139,7 @@ void CDataCentral::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Qt::black);
         return;
     }
-    if (ModuleId != 0 || m_background.isNull()) return;
+    if (ModuleId != mv::data::Module::Launcher || m_background.isNull()) return;
     // The picture's top-left 800 by 600 pixels, stretched over the whole view.
     p.drawPixmap(rect(), m_background, QRect(0, 0, 800, 600));
 }

@@ -211,7 +211,7 @@ CMVView* CPIMApp::SwitchView(int m, QString title) {
     oldView->SetWindowId(newView->IsCreated() ? newView->WindowId() : 0);
     m_frame->ReleasePaneView(oldView);
     m_router.setView(nullptr);
-    if (o != 0) {
+    if (o != mv::data::Module::Launcher) {
         ViewTable[o] = nullptr;
         // Later, not now: the command that led here may still be running in the old view.
         oldView->deleteLater();

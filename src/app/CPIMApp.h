@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "app/ModuleTable.h"
+#include "data/ModuleTable.h"
 #include "platform/gui/CommandRouter.h"
 
 class CMVView;
@@ -62,7 +62,7 @@ public:
     QString WindowsFolder;
     QString SystemFolder;
     // The module views by module id; slot 0 is the launcher, which is never removed.
-    std::array<CMVView*, mv::app::kViewTableSize> ViewTable{};
+    std::array<CMVView*, mv::data::kViewTableSize> ViewTable{};
     bool ResourceModule = false;
 
     CPIMDoc* Document() const { return m_doc.get(); }

@@ -70,7 +70,7 @@ ManagerContext g_context;
 
 }  // namespace
 
-CCategoryManager CategoryManagers[6];
+CCategoryManager CategoryManagers[kCategoryModules.size()];
 
 CCategoryManager* CategoryManagerForModule(int moduleId) {
     for (size_t i = 0; i < std::size(kCategoryModules); ++i)

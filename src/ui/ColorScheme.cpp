@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "data/CMVColor.h"
+#include "data/ModuleTable.h"
 #include "platform/db/DbError.h"
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
@@ -35,7 +36,8 @@ QString rowFilter(int id) { return QStringLiteral("[cID] = %1").arg(id); }
 }  // namespace
 
 void LoadColors(int moduleId) {
-    const int row = moduleId == 0 ? 1 : moduleId;
+    // The launcher shows in the address book's colours.
+    const int row = moduleId == mv::data::Module::Launcher ? 1 : moduleId;
     if (!CurrentDatabase) {
         ColorScheme = DefaultColorScheme();
         return;
