@@ -10,6 +10,7 @@
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
 #include "data/ErrorSink.h"
+#include "platform/core/Clock.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/gui/Launcher.h"
 #include "platform/gui/MessageService.h"
@@ -71,7 +72,8 @@ bool CPIMApp::InitInstance() {
     FontBarSize = 0;
     FontBarFace.clear();
     ViewTable.fill(nullptr);
-    SetStartTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
+    SetStartTime(
+        QDateTime::fromSecsSinceEpoch(mv::core::Clock::current().Now().toSecsSinceEpoch()));
 
     const QStringList folders = Launcher::current().settings().programFolders;
     SystemFolder = folders.value(0, QStringLiteral("/usr/bin"));

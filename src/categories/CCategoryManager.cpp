@@ -21,8 +21,6 @@ namespace {
 
 constexpr unsigned kRequeryFailed = 51457;
 
-ICategoryBar* g_bar = nullptr;
-
 QString allRecordsSelect() { return QString::fromLatin1(kAllRecordsSelect); }
 
 bool isEmptySet(const mv::db::RecordSet& set) { return set.IsBOF() && set.IsEOF(); }
@@ -78,7 +76,7 @@ CCategoryManager* CategoryManagerForModule(int moduleId) {
     return nullptr;
 }
 
-void SetCategoryBar(ICategoryBar* bar) { g_bar = bar; }
+void SetCategoryBar(ICategoryBar* bar) { ICategoryBar::setCurrent(bar); }
 
 int ActiveCategoryModule() { return ActiveModuleView ? ActiveModuleView->ModuleId : 0; }
 
@@ -101,7 +99,7 @@ CCategoryManager::~CCategoryManager() {
 
 void CCategoryManager::Init(int moduleId) {
     ModuleID = moduleId;
-    m_bar = g_bar;
+    m_bar = ICategoryBar::installed();
     SetCategoryContext(&g_context);
     // Another login in the same run starts from fresh sets and lists.
     FreeLists();

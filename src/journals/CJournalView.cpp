@@ -14,6 +14,8 @@
 #include "data/CCounterSet.h"
 #include "data/CNounFarmSet.h"
 #include "data/CVerbFarmSet.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RandomSource.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RecordSet.h"
 #include "platform/gui/CommandRouter.h"
@@ -95,7 +97,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
                            JournalFields fields, QWidget* parent)
     : CMVView(149, parent), m_module(std::move(module)), m_fields(fields), m_pSet(std::move(set)) {
     RecordPosition = 1;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = mv::core::Clock::current().Now();
     moduleDate() = now;
     SavedRecordDate = now;
 
@@ -871,7 +873,7 @@ void CJournalView::showCalendarDate(const QDateTime& when) {
 }
 
 QDateTime CJournalView::dayWithTimeNow(int year, int month, int day) const {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = mv::core::Clock::current().Now();
     ScratchTime = now;
     ScratchTimeT = now.toSecsSinceEpoch();
     const QDate first(year, month, 1);

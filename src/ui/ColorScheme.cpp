@@ -1,8 +1,5 @@
 #include "ui/ColorScheme.h"
 
-#include <cstdlib>
-#include <ctime>
-
 #include "data/CMVColor.h"
 #include "data/ModuleTable.h"
 #include "platform/db/DbError.h"
@@ -115,13 +112,3 @@ void SaveColors() {
     }
     set.Close();
 }
-
-int RandomInRange(int low, int high) {
-    if (high < low) std::swap(low, high);
-    // Unsigned, so that a span over the whole int range neither overflows nor divides by 0.
-    const unsigned span = unsigned(high) - unsigned(low) + 1u;
-    const unsigned r = unsigned(std::rand());
-    return int(unsigned(low) + (span == 0 ? r : r % span));
-}
-
-void SeedRandomFromClock() { std::srand(unsigned(std::time(nullptr)) | 1u); }
