@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include "ui/AppState.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
+#include "ui/WaitCursor.h"
 
 using namespace mv::gui;
 using namespace mv::data;
@@ -265,8 +265,7 @@ void CMainFrame::ShowMenu(int menuId) {
     const QList<QMenu*> old = bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
     bar->clear();
     qDeleteAll(old);
-    populateMenuBar(bar, menuId == kRecordMenu ? RecordMenu : LauncherMenu,
-                    m_app.Router());
+    populateMenuBar(bar, menuId == kRecordMenu ? RecordMenu : LauncherMenu, m_app.Router());
     m_shownMenu = menuId;
 }
 
@@ -387,7 +386,7 @@ QString CMainFrame::ModuleTitle(int m) {
 }
 
 void CMainFrame::SwitchModule(int m) {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    mv::ui::WaitCursor wait;
     if (ActiveModuleView) ActiveModuleView->HideControls();
     ShowMenu(MenuOfModule(m));
     ApplyModuleBars(m);
@@ -395,7 +394,6 @@ void CMainFrame::SwitchModule(int m) {
         if (const ModuleViewFactory make = ModuleView(m)) m_app.ViewTable[m] = make();
     }
     m_app.SwitchView(m, ModuleTitle(m));
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::SetPaneView(CMVView* view) {

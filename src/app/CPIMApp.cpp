@@ -37,6 +37,7 @@ CPIMApp::CPIMApp() : CPIMApp(Options{}) {}
 
 CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
     theApp = this;
+    AppServices::setCurrent(this);
     on(ID_APP_EXIT, [this] {
         if (m_frame) m_frame->close();
     });
@@ -44,6 +45,7 @@ CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
 
 CPIMApp::~CPIMApp() {
     ExitInstance();
+    if (AppServices::installed() == this) AppServices::setCurrent(nullptr);
     if (theApp == this) theApp = nullptr;
 }
 
@@ -173,28 +175,6 @@ int CPIMApp::ExitInstance() {
         ResourceModule = false;
     }
     return 0;
-}
-
-int CPIMApp::MessageBoxId(unsigned id, unsigned flags) {
-    return MessageService::current().showId(id, flags);
-}
-
-int CPIMApp::ShellOpen(const QString& target) {
-    if (Launcher::current().openUrl(target) == Launcher::Result::Started) return 0;
-    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
-    return 1;
-}
-
-int CPIMApp::ShellOpenFile(const QString& path) {
-    if (Launcher::current().openFile(path) == Launcher::Result::Started) return 0;
-    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
-    return 1;
-}
-
-int CPIMApp::SendMailTo(const QString& address) {
-    if (Launcher::current().sendMailTo(address) == Launcher::Result::Started) return 0;
-    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
-    return 1;
 }
 
 CMVView* CPIMApp::SwitchView(int m, QString title) {

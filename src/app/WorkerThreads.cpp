@@ -13,11 +13,11 @@
 #include "platform/db/DbError.h"
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
+#include "ui/StringIds.h"
 
 using namespace mv::gui;
 
 namespace {
-constexpr unsigned kTableEmpty = 51466;
 constexpr unsigned kApptsDue = 59653;
 constexpr unsigned kTodosDue = 59654;
 }  // namespace
@@ -26,7 +26,7 @@ int EmptyHintThreadProc(EmptyHintRecord hint) {
     // The box is queued to the user-interface thread and shown modeless, so nothing waits
     // for it and no thread of its own is needed.
     if (hint.show)
-        MessageService::current().showIdModeless(kTableEmpty, MB_OK | MB_ICONINFORMATION);
+        MessageService::current().showIdModeless(IDS_TABLE_EMPTY, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

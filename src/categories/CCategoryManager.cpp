@@ -16,10 +16,9 @@
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
 #include "ui/CMVView.h"
+#include "ui/StringIds.h"
 
 namespace {
-
-constexpr unsigned kRequeryFailed = 51457;
 
 QString allRecordsSelect() { return QString::fromLatin1(kAllRecordsSelect); }
 
@@ -289,7 +288,7 @@ void CCategoryManager::FillPrimaryListBox(QListWidget* listBox) const {
 
 void CCategoryManager::requery(mv::db::RecordSet& set, bool& emptyFlag) {
     if (!set.CanRestart() || !set.Requery()) {
-        mv::gui::MessageService::current().showId(kRequeryFailed,
+        mv::gui::MessageService::current().showId(IDS_REQUERY_FAILED,
                                                   mv::gui::MB_OK | mv::gui::MB_ICONSTOP);
         return;
     }

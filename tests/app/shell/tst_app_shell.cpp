@@ -19,7 +19,6 @@
 #include "app/CPIMApp.h"
 #include "app/CPIMDoc.h"
 #include "app/CategoryBarManagers.h"
-#include "app/DDX.h"
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
 #include "data/CurrentIds.h"
@@ -34,6 +33,7 @@
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
 #include "ui/ColorScheme.h"
+#include "ui/DDX.h"
 
 using namespace mv::gui;
 
