@@ -86,7 +86,9 @@ constexpr bool HasPlainRecords(int module) {
 }
 
 // The menu the frame shows for a module: the launcher's for the modules without records.
-constexpr int MenuOfModule(int module) { return IsRecordModule(module) ? kRecordMenu : kLauncherMenu; }
+constexpr int MenuOfModule(int module) {
+    return IsRecordModule(module) ? kRecordMenu : kLauncherMenu;
+}
 
 // The module ids whose row has the trait, in table order.
 template <bool ModuleTraits::*Trait>

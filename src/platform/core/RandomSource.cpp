@@ -24,7 +24,8 @@ int RandomInRange(int low, int high) {
     mv::core::RandomSource& random = mv::core::RandomSource::current();
     // Unsigned, so that a span over the whole int range neither overflows nor divides by 0.
     const unsigned span = unsigned(high) - unsigned(low) + 1u;
-    if (span != 0 && span - 1u <= unsigned(INT_MAX)) return int(unsigned(low) + unsigned(random.Bounded(int(span - 1u))));
+    if (span != 0 && span - 1u <= unsigned(INT_MAX))
+        return int(unsigned(low) + unsigned(random.Bounded(int(span - 1u))));
     // Wider than a source draw: 32 bits from two halves.
     const unsigned r = (unsigned(random.Bounded(0xFFFF)) << 16) | unsigned(random.Bounded(0xFFFF));
     return int(unsigned(low) + (span == 0 ? r : r % span));
