@@ -5,12 +5,14 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/WorkerThreads.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RandomSource.h"
+#include "platform/core/Sleeper.h"
 
-// Test implementations of the reminder threads' seams.
+// Test implementations of the clock, random source and sleeper seams.
 namespace mv::test {
 
-class FixedClock : public mv::app::Clock {
+class FixedClock : public mv::core::Clock {
 public:
     explicit FixedClock(QDate d) : day(d) {}
     QDate Today() const override { return day; }
@@ -18,7 +20,7 @@ public:
 };
 
 // Always the largest value asked for, remembering the bounds.
-class MaxRandom : public mv::app::RandomSource {
+class MaxRandom : public mv::core::RandomSource {
 public:
     int Bounded(int max) override {
         maxima << max;
@@ -28,7 +30,7 @@ public:
 };
 
 // Returns at once, remembering the delays asked for.
-class InstantSleeper : public mv::app::Sleeper {
+class InstantSleeper : public mv::core::Sleeper {
 public:
     bool SleepFor(int ms) override {
         std::lock_guard lock(mutex);
@@ -41,7 +43,7 @@ public:
 };
 
 // The real sleeper, telling whether the sleeps were cut short.
-class WatchedSleeper : public mv::app::InterruptibleSleeper {
+class WatchedSleeper : public mv::core::InterruptibleSleeper {
 public:
     bool SleepFor(int ms) override {
         ++started;
