@@ -12,6 +12,7 @@
 #include "data/CNounFarmSet.h"
 #include "data/CVerbFarmSet.h"
 #include "journals/CJournalViewShared.h"
+#include "platform/core/Clock.h"
 #include "platform/db/RecordSet.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/ResourceBundle.h"
@@ -44,7 +45,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
                            JournalFields fields, QWidget* parent)
     : CMVView(149, parent), m_module(std::move(module)), m_fields(fields), m_pSet(std::move(set)) {
     RecordPosition = 1;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = mv::core::Clock::current().Now();
     moduleDate() = now;
     SavedRecordDate = now;
 

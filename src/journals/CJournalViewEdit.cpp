@@ -19,7 +19,7 @@ using namespace mv::journals;
 namespace gui = mv::gui;
 
 void CJournalView::InstallEditCommands() {
-    using namespace JournalCmd;
+    using namespace RecordCmd;
     on({New, NewRecord}, [this](int) { OnCalendarClick(); });
     on({Cancel, CancelRecord}, [this](int) { OnCancel(); });
     on({Delete, DeleteRecord}, [this](int) { OnDelete(); });

@@ -1,9 +1,10 @@
 #include "journals/CJournalView.h"
 #include "journals/CJournalViewShared.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RandomSource.h"
 #include "platform/db/RecordSet.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
-#include "ui/ColorScheme.h"
 
 // Moving between records: the record commands, the list's selection, sort and style, and the
 // calendar's month and year events.
@@ -19,7 +20,7 @@ constexpr int kRepairTries = 10;
 
 // The list style a list-style command chooses.
 int styleOfCommand(int command) {
-    using namespace JournalCmd;
+    using namespace RecordCmd;
     return command == SmallIcons   ? gui::LVS_SMALLICON
            : command == LargeIcons ? gui::LVS_ICON
            : command == ListStyle  ? gui::LVS_LIST
@@ -29,7 +30,7 @@ int styleOfCommand(int command) {
 }  // namespace
 
 void CJournalView::InstallNavCommands() {
-    using namespace JournalCmd;
+    using namespace RecordCmd;
     enableWhen({ID_RECORD_FIRST, ID_RECORD_PREV},
                [this](int) { return !emptyFlag() && NotAddingOrFinding() && RecordPosition != 1; });
     enableWhen({ID_RECORD_LAST, ID_RECORD_NEXT}, [this](int) {
@@ -171,7 +172,7 @@ void CJournalView::showCalendarDate(const QDateTime& when) {
 }
 
 QDateTime CJournalView::dayWithTimeNow(int year, int month, int day) const {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = mv::core::Clock::current().Now();
     ScratchTime = now;
     ScratchTimeT = now.toSecsSinceEpoch();
     const QDate first(year, month, 1);

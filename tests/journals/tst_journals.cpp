@@ -347,7 +347,7 @@ void TestJournals::memoSaveAndShortMemoNotCopied() {
     f.clickRow(0);
     f.typeTitle(QStringLiteral("!"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51468}));
     QCOMPARE(f.value("title", 43).toString(), QStringLiteral("Short!"));
     const QString stored = f.value("memo", 43).toString();
@@ -367,7 +367,7 @@ void TestJournals::titleLengths() {
     QCOMPARE(v->TitleEdit()->text(), stored);
     f.typeBody(QStringLiteral("more"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.value("title", 45).toString(), stored);
 
     f.messages.setNextAnswer(IDOK);
@@ -389,10 +389,10 @@ void TestJournals::emptyState() {
     QCOMPARE(f.hints, 1);
     // Nothing to save, cancel, delete or move to; a new note can be started.
     for (int id :
-         {int(JournalCmd::Save), int(JournalCmd::Cancel), int(JournalCmd::Delete), ID_RECORD_FIRST,
+         {int(RecordCmd::Save), int(RecordCmd::Cancel), int(RecordCmd::Delete), ID_RECORD_FIRST,
           ID_RECORD_LAST, ID_RECORD_NEXT, ID_RECORD_PREV, CNotepadView::kPrintCommand})
         QCOMPARE(v->commandEnabled(id), std::optional<bool>(false));
-    QCOMPARE(v->commandEnabled(JournalCmd::New), std::optional<bool>(true));
+    QCOMPARE(v->commandEnabled(RecordCmd::New), std::optional<bool>(true));
 }
 
 void TestJournals::editCommandsPerState_data() {
@@ -426,7 +426,7 @@ void TestJournals::editCommandsPerState() {
         f.clickDay(15);
         QCOMPARE(EditMode, EditAdding);
     }
-    using namespace JournalCmd;
+    using namespace RecordCmd;
     const auto expect = [v](std::initializer_list<int> ids, bool on) {
         for (int id : ids)
             QVERIFY2(v->commandEnabled(id) == std::optional<bool>(on),
@@ -488,15 +488,15 @@ void TestJournals::newNoteFromDayClickThroughSave() {
     QCOMPARE(f.frame.panes.value(RecordPositionPane), str(51497));
     QCOMPARE(f.frame.window.windowTitle(),
              QStringLiteral("Notepad %1 %2").arg(str(59673), str(51497)));
-    QCOMPARE(v->commandEnabled(JournalCmd::New), std::optional<bool>(false));
+    QCOMPARE(v->commandEnabled(RecordCmd::New), std::optional<bool>(false));
     QCOMPARE(v->commandEnabled(ID_RECORD_FIRST), std::optional<bool>(false));
-    QCOMPARE(v->commandEnabled(JournalCmd::Save), std::optional<bool>(true));
+    QCOMPARE(v->commandEnabled(RecordCmd::Save), std::optional<bool>(true));
 
     f.typeTitle(QStringLiteral("Dentist"));
     f.typeBody(QStringLiteral("at ten"));
     f.db.ClearStatementLog();
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
 
     // The id from counter 7, the links to the current secondary and primary, then the row.
@@ -534,7 +534,7 @@ void TestJournals::firstNoteOnEmptyTableWithBodyOnly() {
     f.typeBody(QStringLiteral("only a body"));
     QVERIFY(v->IsChanged());
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
     QCOMPARE(f.column0(), QStringList{"untitled"});
@@ -547,17 +547,17 @@ void TestJournals::cancelEdit() {
     Fixture f;
     f.note(71, "2024-07-01 09:00:00", QStringLiteral("Keep"));
     CNotepadView* v = f.open();
-    QCOMPARE(v->commandEnabled(JournalCmd::Cancel), std::optional<bool>(false));
+    QCOMPARE(v->commandEnabled(RecordCmd::Cancel), std::optional<bool>(false));
     f.typeTitle(QStringLiteral("er"));
-    QCOMPARE(v->commandEnabled(JournalCmd::Cancel), std::optional<bool>(true));
+    QCOMPARE(v->commandEnabled(RecordCmd::Cancel), std::optional<bool>(true));
 
     f.messages.setNextAnswer(IDNO);
-    v->onCommand(JournalCmd::Cancel);
+    v->onCommand(RecordCmd::Cancel);
     QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Keeper"));
     QVERIFY(v->IsChanged());
 
     f.messages.setNextAnswer(IDYES);
-    v->onCommand(JournalCmd::CancelRecord);
+    v->onCommand(RecordCmd::CancelRecord);
     QCOMPARE(f.asked(), (QList<unsigned>{51451, 51451}));
     QCOMPARE(f.messages.last().flags, MB_YESNO | MB_ICONQUESTION);
     QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Keep"));
@@ -611,7 +611,7 @@ void TestJournals::cancelAfterRefusedNewNoteReturnsToBrowsing() {
     QCOMPARE(CurrentNotepadID, 85L);
     QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Held note"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51451, 51468}));
     QCOMPARE(f.value("title", 85).toString(), QStringLiteral("Held note"));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
@@ -629,7 +629,7 @@ void TestJournals::deleteNote() {
     QCOMPARE(CurrentNotepadID, 92L);
     f.db.ClearStatementLog();
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Delete);
+    v->onCommand(RecordCmd::Delete);
     QCOMPARE(f.asked(), (QList<unsigned>{51450}));
     QVERIFY(f.db.StatementLog().contains(QStringLiteral("DELETE * FROM NotePad WHERE [cID] = 92")));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [cID] = 92")), 0L);
@@ -649,7 +649,7 @@ void TestJournals::deleteNote() {
 
     // The last one: the view is empty.
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::DeleteRecord);
+    v->onCommand(RecordCmd::DeleteRecord);
     QVERIFY(v->IsEmpty());
     QCOMPARE(EditMode, EditNone);
     QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("0 of 0"));
@@ -663,11 +663,11 @@ void TestJournals::deleteRefusedKeepsChanges() {
     CNotepadView* v = f.open();
     f.typeTitle(QStringLiteral(" two"));
     f.messages.setNextAnswer(IDCANCEL);
-    v->onCommand(JournalCmd::Delete);
+    v->onCommand(RecordCmd::Delete);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
     QVERIFY(v->IsChanged());
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51450, 51468}));
     QCOMPARE(f.value("title", 95).toString(), QStringLiteral("Draft two"));
 }
@@ -792,7 +792,7 @@ void TestJournals::yearChange() {
     // A changed note saved now is stored in the new year.
     f.typeTitle(QStringLiteral(" moved"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.value("date", 131).toDateTime().date(), QDate(2022, 3, 15));
 }
 
@@ -805,7 +805,7 @@ void TestJournals::formatCommandsMarkBodyChanged() {
     v->onCommand(33099);  // bold
     QVERIFY(v->IsChanged());
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51468}));
     QVERIFY(f.value("memo", 141).toString().contains(QStringLiteral("\\b")));
 
@@ -827,7 +827,7 @@ void TestJournals::editedNoteKeepsItsRow() {
     f.clickRow(0);
     f.typeTitle(QStringLiteral("r"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.column0(), (QStringList{"Earlyr", "Late"}));
     QCOMPARE(v->List()->firstSelectedItem(), 0);
     QCOMPARE(f.frame.panes.value(0), str(57345));

@@ -134,7 +134,7 @@ void TestJournalsProgram::newNoteSurvivesARestart() {
         QVERIFY(app.Router().execute(kBold));
 
         messages.setNextAnswer(IDOK);
-        QVERIFY(app.Router().execute(JournalCmd::Save));
+        QVERIFY(app.Router().execute(RecordCmd::Save));
         QCOMPARE(messages.last().id, 51467u);
         QCOMPARE(view->List()->itemCount(), 1);
         QCOMPARE(view->List()->itemText(0, 0), QStringLiteral("Plans"));

@@ -58,14 +58,14 @@ struct RecordingManagers : ICategoryBarManagers {
     QStringList loads;
 };
 
-class FixedClock : public mv::app::Clock {
+class FixedClock : public mv::core::Clock {
 public:
     explicit FixedClock(QDate d) : day(d) {}
     QDate Today() const override { return day; }
     QDate day;
 };
 
-class MaxRandom : public mv::app::RandomSource {
+class MaxRandom : public mv::core::RandomSource {
 public:
     int Bounded(int max) override {
         maxima << max;
@@ -75,7 +75,7 @@ public:
 };
 
 // Returns at once, remembering the delays asked for.
-class InstantSleeper : public mv::app::Sleeper {
+class InstantSleeper : public mv::core::Sleeper {
 public:
     bool SleepFor(int ms) override {
         std::lock_guard lock(mutex);
@@ -88,7 +88,7 @@ public:
 };
 
 // The real sleeper, telling whether the sleeps were cut short.
-class WatchedSleeper : public mv::app::InterruptibleSleeper {
+class WatchedSleeper : public mv::core::InterruptibleSleeper {
 public:
     bool SleepFor(int ms) override {
         ++started;

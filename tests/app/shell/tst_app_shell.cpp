@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -15,12 +16,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
+#include <stdexcept>
 
 #include "app/CMainFrame.h"
 #include "app/CPIMApp.h"
 #include "app/CPIMDoc.h"
 #include "app/CategoryBarManagers.h"
-#include "app/DDX.h"
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
 #include "data/CurrentIds.h"
@@ -35,6 +36,7 @@
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
 #include "ui/ColorScheme.h"
+#include "ui/DDX.h"
 
 using namespace mv::gui;
 
@@ -89,6 +91,18 @@ struct FakeManagers : ICategoryBarManagers {
     int primary = 0;
     int secondary = 0;
     QStringList calls;
+};
+
+// A module view whose opening fails: its table is not in the database, or something else throws.
+class FailingView : public TestView {
+public:
+    explicit FailingView(bool database) : database(database) {}
+    void OnInitialUpdate() override {
+        TestView::OnInitialUpdate();
+        if (database) CurrentDatabase->ExecuteSQL(QStringLiteral("SELECT * FROM [NoSuchTable]"));
+        throw std::runtime_error("view could not be made");
+    }
+    bool database;
 };
 
 TestView* Active() { return dynamic_cast<TestView*>(ActiveModuleView); }
@@ -425,6 +439,24 @@ private slots:
         QCOMPARE(frame->PaneView(), launcher);
         QCOMPARE(app.ViewTable[2], nullptr);
         QCOMPARE(frame->ShownMenu(), 164);
+    }
+
+    void failedModuleOpenTakesTheWaitCursorDown_data() {
+        QTest::addColumn<bool>("database");
+        QTest::newRow("database error") << true;
+        QTest::newRow("other exception") << false;
+    }
+
+    void failedModuleOpenTakesTheWaitCursorDown() {
+        QFETCH(bool, database);
+        RegisterModuleView(2, [database] { return new FailingView(database); });
+        started();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        run(32794);  // notepad
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // The error reached the user rather than being swallowed.
+        QCOMPARE(m_msgs->count(), 1);
+        if (database) QVERIFY(m_msgs->last().text.contains(QStringLiteral("NoSuchTable")));
     }
 
     void titlesComposedInOnePass() {

@@ -11,6 +11,7 @@
 
 #include "data/CMVColor.h"
 #include "data/Seed.h"
+#include "platform/core/RandomSource.h"
 #include "platform/db/Database.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/Dialogs.h"
