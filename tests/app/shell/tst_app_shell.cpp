@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -493,6 +494,48 @@ private slots:
         QVERIFY(run(32792));
         QCOMPARE(bars(), QStringLiteral("0001"));
         QVERIFY(!app.Router().isEnabled(CMainFrame::ID_VIEW_CATEGORYBAR));
+    }
+
+    // The format bar belongs to the four journals: modules 1 and 3 never enable its command,
+    // the others do while their view has a record or adds one.
+    void formatBarPerModule_data() {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<bool>("shown");    // on the module's first opening
+        QTest::addColumn<bool>("enabled");  // with a record, or adding one on an empty view
+        QTest::newRow("0 launcher") << 0 << false << true;
+        QTest::newRow("1 address book") << 1 << false << false;
+        QTest::newRow("2 notepad") << 2 << true << true;
+        QTest::newRow("3 appointments") << 3 << false << false;
+        QTest::newRow("5 security") << 5 << false << true;
+        QTest::newRow("6 communications") << 6 << true << true;
+        QTest::newRow("7 diary") << 7 << true << true;
+        QTest::newRow("8 to-do") << 8 << true << true;
+    }
+
+    void formatBarPerModule() {
+        QFETCH(int, module);
+        QFETCH(bool, shown);
+        QFETCH(bool, enabled);
+        RegisterModuleView(3, [] { return new TestView; });
+        CPIMApp& app = started();
+        const auto editNone = qScopeGuard([] { EditMode = EditNone; });
+        CurrentEntryID = 4;
+        // From a journal, whose format bar shows, unless the journal is the module itself.
+        if (module != 7) app.MainFrame()->SwitchModule(7);
+        app.MainFrame()->SwitchModule(module);
+        QVERIFY(Active());
+        QCOMPARE(Active()->ModuleId, module);
+        QCOMPARE(Shown(app.MainFrame()->FormatBar), shown);
+
+        const auto formatBarOn = [&] {
+            return app.Router().isEnabled(CMainFrame::ID_VIEW_FORMATBAR);
+        };
+        EditMode = EditBrowsing;
+        QCOMPARE(formatBarOn(), enabled);
+        Active()->empty = true;
+        QVERIFY(!formatBarOn());
+        EditMode = EditAdding;
+        QCOMPARE(formatBarOn(), enabled);
     }
 
     void missingStyleRowsStillSwitch() {
