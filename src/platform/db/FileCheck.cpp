@@ -59,8 +59,10 @@ FileCheck CheckDatabaseFile(const QString& path) {
     const QByteArray header = f.read(kHeaderSize);
     const qint64 size = f.size();
     f.close();
-    if (header.size() < kHeaderSize || !header.startsWith(QByteArray(kMagic, sizeof kMagic)))
-        return result(FileState::NotADatabase, file);
+    const QByteArray magic(kMagic, sizeof kMagic);
+    if (!header.startsWith(magic)) return result(FileState::NotADatabase, file);
+    if (header.size() < kHeaderSize)
+        return result(FileState::Truncated, file, QStringLiteral("%1 bytes").arg(size));
     // Page size: a power of two from 512 to 32768, or 1 for 65536.
     qint64 pageSize = bigEndian(header, 16, 2);
     if (pageSize == 1) pageSize = 65536;
