@@ -10,6 +10,7 @@
 #include "data/Seed.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "support/OldFormat.h"
 #include "support/OrdinaryUser.h"
 
 using mv::data::OpenFault;
@@ -31,27 +32,6 @@ bool writeBytes(const QString& path, const QByteArray& data) {
 int modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
-// The table statement of earlier builds: widths counted in UTF-8 bytes, no version stamped.
-QString oldCreateTableSql(const mv::data::TableDef& t) {
-    QStringList cols;
-    for (const mv::data::ColumnDef& c : t.columns) {
-        QString def = u'[' + c.name + QStringLiteral("] ");
-        if (c.type == mv::data::ColType::Long) {
-            def += QStringLiteral("INTEGER");
-        } else if (c.type == mv::data::ColType::DateTime) {
-            def += QStringLiteral("TEXT");
-        } else {
-            def += QStringLiteral(
-                       "TEXT COLLATE NOCASE CONSTRAINT [%1_width] CHECK "
-                       "(length(CAST([%1] AS BLOB)) <= %2)")
-                       .arg(c.name)
-                       .arg(c.width);
-        }
-        cols << def;
-    }
-    return QStringLiteral("CREATE TABLE [%1] (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
 }
 
 // Every table's rows with their rowids, in rowid order.
@@ -83,15 +63,7 @@ class TestFileFormat : public QObject {
     // A file as earlier builds made it, with rows the user added and one removed, so that
     // the rowids have a gap.
     void makeOldFile(const QString& file) {
-        QVERIFY(writeBytes(file, {}));
-        Database db;
-        db.OpenFile(file);
-        db.Transaction([&] {
-            for (const mv::data::TableDef& t : mv::data::Tables()) {
-                db.Execute(oldCreateTableSql(t));
-                for (const QString& ix : mv::data::CreateIndexSql(t.name)) db.Execute(ix);
-            }
-            mv::data::SeedDatabase(db);
+        MakeOldFormatFile(file, [](Database& db) {
             const QString title = QStringLiteral("Zoë – 東京 Жук ") + QString(200, u'x');
             for (int id = 1; id <= 3; ++id)
                 db.Execute(QStringLiteral("INSERT INTO [NotePad] VALUES (?, '2024-05-0%1 10:00:00', "
@@ -102,6 +74,8 @@ class TestFileFormat : public QObject {
             db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [NameF], [Notes]) VALUES (5, ?, ?)"),
                        {QStringLiteral("Åsa"), QString(300, u'n')});
         });
+        Database db;
+        db.OpenFile(file);
         QCOMPARE(mv::data::FileVersion(db), 0);
         // Proof that the file is of the old kind: 200 two-byte letters are refused.
         QVERIFY_THROWS_EXCEPTION(mv::db::DbError,
