@@ -51,7 +51,7 @@ void ShowOpenFault(const mv::data::OpenOutcome& outcome) {
     const QString text = ResourceBundle::LoadString(int(id));
     const QString file = QDir::toNativeSeparators(outcome.file);
     // One pass, so that a '%' in the file name or the driver's text stays as it is.
-    const QString shown = text.contains(QLatin1String("%2")) ? text.arg(file, outcome.detail)
+    const QString shown = text.contains(QLatin1String("%2"))   ? text.arg(file, outcome.detail)
                           : text.contains(QLatin1String("%1")) ? text.arg(file)
                                                                : text;
     MessageService::current().show(id, shown, MB_OK | MB_ICONSTOP);

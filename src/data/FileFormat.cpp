@@ -83,7 +83,8 @@ void rebuildTables(mv::db::Database& db) {
         QStringList cols;
         for (const ColumnDef& c : t.columns) cols << u'[' + c.name + u']';
         const QString list = cols.join(QStringLiteral(", "));
-        const QVariant before = db.QueryValue(QStringLiteral("SELECT count(*) FROM [%1]").arg(t.name));
+        const QVariant before =
+            db.QueryValue(QStringLiteral("SELECT count(*) FROM [%1]").arg(t.name));
         db.Execute(CreateTableSql(fresh));
         // The rowids go along: record sets and the views' order rest on them.
         db.Execute(QStringLiteral("INSERT INTO [%1] (rowid, %3) SELECT rowid, %3 FROM [%2]")
@@ -143,7 +144,8 @@ OpenOutcome OpenDataFile(mv::db::Database& db, const QString& connect,
         if (out.version > kFileFormatVersion) return fail(OpenFault::Newer);
         const SchemaDiff diff = CompareSchema(db);
         if (diff.extra && !diff.missing) return fail(OpenFault::Newer, diff.problems.join(u'\n'));
-        if (!diff.problems.isEmpty()) return fail(OpenFault::NotADatabase, diff.problems.join(u'\n'));
+        if (!diff.problems.isEmpty())
+            return fail(OpenFault::NotADatabase, diff.problems.join(u'\n'));
     } catch (const DbError& e) {
         return fail(faultOf(e), e.text());
     }

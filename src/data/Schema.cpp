@@ -139,9 +139,10 @@ QString CreateTableSql(const TableDef& t) {
         if (c.type == ColType::Text || c.type == ColType::LongText) {
             // The width counts characters (length() on text); the check makes every writer
             // keep to it, so a too-long text is refused rather than stored or cut.
-            def += QStringLiteral(" COLLATE NOCASE CONSTRAINT [%1_width] CHECK (length([%1]) <= %2)")
-                       .arg(c.name)
-                       .arg(c.width);
+            def +=
+                QStringLiteral(" COLLATE NOCASE CONSTRAINT [%1_width] CHECK (length([%1]) <= %2)")
+                    .arg(c.name)
+                    .arg(c.width);
         }
         cols << def;
     }

@@ -547,8 +547,7 @@ void TestData::textStoredExactly_data() {
     // Cyrillic, accented Latin, CJK and an emoji (one character outside the basic plane):
     // 255 characters, 510 UTF-8 bytes and more.
     const QString mixed = QStringLiteral("Жé東") + QString::fromUtf8("\xF0\x9F\x98\x80");
-    QTest::newRow("255 characters of four scripts")
-        << mixed.repeated(63) + QStringLiteral("Жé東");
+    QTest::newRow("255 characters of four scripts") << mixed.repeated(63) + QStringLiteral("Жé東");
 }
 
 void TestData::textStoredExactly() {
@@ -601,10 +600,11 @@ void TestData::tooLongTextRefused() {
         QVERIFY_THROWS_EXCEPTION(
             DbError, f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (99, ?, '')"),
                                   {one.repeated(256)}));
-        f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (98, ?, '')"), {one.repeated(255)});
-        QCOMPARE(f.value(QStringLiteral("SELECT [sName] FROM [States] WHERE [stateID] = 98"))
-                     .toString(),
-                 one.repeated(255));
+        f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (98, ?, '')"),
+                     {one.repeated(255)});
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT [sName] FROM [States] WHERE [stateID] = 98")).toString(),
+            one.repeated(255));
         f.db.Execute(QStringLiteral("DELETE FROM [States] WHERE [stateID] = 98"));
     }
     // Long text keeps to its own width.

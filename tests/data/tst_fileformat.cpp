@@ -66,13 +66,15 @@ class TestFileFormat : public QObject {
         MakeOldFormatFile(file, [](Database& db) {
             const QString title = QStringLiteral("Zoë – 東京 Жук ") + QString(200, u'x');
             for (int id = 1; id <= 3; ++id)
-                db.Execute(QStringLiteral("INSERT INTO [NotePad] VALUES (?, '2024-05-0%1 10:00:00', "
-                                          "?, ?)")
-                               .arg(id),
-                           {id, title, QStringLiteral("memo %1").arg(id)});
+                db.Execute(
+                    QStringLiteral("INSERT INTO [NotePad] VALUES (?, '2024-05-0%1 10:00:00', "
+                                   "?, ?)")
+                        .arg(id),
+                    {id, title, QStringLiteral("memo %1").arg(id)});
             db.Execute(QStringLiteral("DELETE FROM [NotePad] WHERE [cID] = 2"));
-            db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [NameF], [Notes]) VALUES (5, ?, ?)"),
-                       {QStringLiteral("Åsa"), QString(300, u'n')});
+            db.Execute(
+                QStringLiteral("INSERT INTO [AB] ([cID], [NameF], [Notes]) VALUES (5, ?, ?)"),
+                {QStringLiteral("Åsa"), QString(300, u'n')});
         });
         Database db;
         db.OpenFile(file);
@@ -139,8 +141,9 @@ private slots:
         QCOMPARE(mv::data::CheckSchema(db), QStringList());
         QCOMPARE(snapshot(db), before);
         const QString sql =
-            db.QueryValue(QStringLiteral(
-                              "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Todo'"))
+            db
+                .QueryValue(QStringLiteral(
+                    "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Todo'"))
                 .toString();
         QVERIFY2(sql.contains(QStringLiteral("length([title]) <= 255")), qPrintable(sql));
         QVERIFY(!sql.contains(QStringLiteral("BLOB")));

@@ -37,8 +37,8 @@ private:
             (void)lchown(QFile::encodeName(p).constData(), kNobody, kNobody);
         };
         own(folder);
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System |
-                                    QDir::NoDotAndDotDot,
+        QDirIterator it(folder,
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) own(it.next());
     }

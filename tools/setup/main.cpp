@@ -65,8 +65,7 @@ bool copyTree(const QDir& from, const QDir& to, bool top) {
         if (database && QFileInfo::exists(target)) {
             // The user's records stay; a file of an earlier set-up is made private.
             if (!QFile::setPermissions(target, kPrivateFile)) {
-                std::fprintf(stderr, "morvane-setup: cannot make %s private\n",
-                             qPrintable(target));
+                std::fprintf(stderr, "morvane-setup: cannot make %s private\n", qPrintable(target));
                 ok = false;
             }
             continue;

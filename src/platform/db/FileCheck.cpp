@@ -79,8 +79,7 @@ FileCheck CheckDatabaseFile(const QString& path) {
                       QStringLiteral("%1 of %2 pages").arg(size / pageSize).arg(pages));
 
     if (!mayAccess(file, W_OK)) return result(FileState::ReadOnly, file);
-    if (!mayAccess(fi.absolutePath(), W_OK | X_OK))
-        return result(FileState::FolderReadOnly, file);
+    if (!mayAccess(fi.absolutePath(), W_OK | X_OK)) return result(FileState::FolderReadOnly, file);
     return result(FileState::Ok, file);
 }
 
