@@ -26,6 +26,7 @@
 #include "data/Schema.h"
 #include "data/Seed.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordSet.h"
 #include "support/DataFakes.h"
 #include "support/TestDatabase.h"
 
@@ -488,11 +489,16 @@ void TestData::textStoredExactly_data() {
     QTest::newRow("star percent") << QStringLiteral("DELETE * FROM AB; 100% %ld %s %1");
     QTest::newRow("sql") << QStringLiteral("'); DROP TABLE AB; --");
     QTest::newRow("multibyte") << QStringLiteral("Zoë – 東京");
-    QTest::newRow("exactly 255 bytes") << QString(255, u'x');
+    QTest::newRow("exactly 255 characters") << QString(255, u'x');
+    // Cyrillic, accented Latin, CJK and an emoji (one character outside the basic plane):
+    // 255 characters, 510 UTF-8 bytes and more.
+    const QString mixed = QStringLiteral("Жé東") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("255 characters of four scripts") << mixed.repeated(63) + QStringLiteral("Жé東");
 }
 
 void TestData::textStoredExactly() {
     QFETCH(QString, text);
+    QVERIFY(mv::db::TextWidth(text) <= 255);
     Fixture f;
     // Through a record set (title and memo) and through a category insert.
     {
@@ -528,11 +534,24 @@ void TestData::tooLongTextRefused() {
     todo.m_title = QString(256, u'x');
     QVERIFY_THROWS_EXCEPTION(DbError, todo.Update());
     todo.CancelUpdate();
-    // Any other statement is refused by the file itself: 256 bytes, also when made of fewer
-    // (two-byte) characters.
-    for (const QString& t : {QString(256, u'x'), QString(128, QChar(0xE9))}) {
+    // Any other statement is refused by the file itself: 256 characters, one or two bytes
+    // each, or an emoji of four.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const QString& one : {QStringLiteral("x"), QStringLiteral("é"), emoji}) {
+        todo.AddNew();
+        todo.m_cID = 1;
+        todo.m_title = one.repeated(256);
+        QVERIFY_THROWS_EXCEPTION(DbError, todo.Update());
+        todo.CancelUpdate();
         QVERIFY_THROWS_EXCEPTION(
-            DbError, f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (99, ?, '')"), {t}));
+            DbError, f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (99, ?, '')"),
+                                  {one.repeated(256)}));
+        f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (98, ?, '')"),
+                     {one.repeated(255)});
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT [sName] FROM [States] WHERE [stateID] = 98")).toString(),
+            one.repeated(255));
+        f.db.Execute(QStringLiteral("DELETE FROM [States] WHERE [stateID] = 98"));
     }
     // Long text keeps to its own width.
     f.db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [Notes]) VALUES (1, ?)"),

@@ -46,6 +46,18 @@ QString stripBrackets(QString s) {
 
 }  // namespace
 
+qsizetype TextWidth(QStringView text) {
+    // A surrogate pair is one character; a lone surrogate is stored as one (U+FFFD).
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --n;
+            ++i;
+        }
+    }
+    return n;
+}
+
 RecordSet::RecordSet(Database* db) : m_pDatabase(db), m_db(db) {}
 
 RecordSet::~RecordSet() { Close(); }
@@ -58,8 +70,8 @@ void RecordSet::BindDateTime(const char* column, QDateTime* member) {
     m_fields.push_back({QString::fromLatin1(column), FieldType::DateTime, member, 0});
 }
 
-void RecordSet::BindText(const char* column, QString* member, int maxBytes) {
-    m_fields.push_back({QString::fromLatin1(column), FieldType::Text, member, maxBytes});
+void RecordSet::BindText(const char* column, QString* member, int maxChars) {
+    m_fields.push_back({QString::fromLatin1(column), FieldType::Text, member, maxChars});
 }
 
 QVariant RecordSet::memberValue(const Field& f) const {
@@ -107,16 +119,16 @@ void RecordSet::restoreMembers(const std::vector<QVariant>& in) {
 void RecordSet::checkWidths(bool onlyChanged) const {
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const Field& f = m_fields[i];
-        if (f.type != FieldType::Text || f.maxBytes <= 0) continue;
+        if (f.type != FieldType::Text || f.maxChars <= 0) continue;
         const QString& s = *static_cast<QString*>(f.member);
         if (onlyChanged && i < m_saved.size() && m_saved[i].toString() == s) continue;
-        const qsizetype bytes = s.toUtf8().size();
-        if (bytes > f.maxBytes)
-            throw DbError(QStringLiteral("The text for [%1] is %2 bytes long; the column holds at "
-                                         "most %3.")
+        const qsizetype chars = TextWidth(s);
+        if (chars > f.maxChars)
+            throw DbError(QStringLiteral("The text for [%1] is %2 characters long; the column "
+                                         "holds at most %3.")
                               .arg(f.column)
-                              .arg(bytes)
-                              .arg(f.maxBytes));
+                              .arg(chars)
+                              .arg(f.maxChars));
     }
 }
 

@@ -11,6 +11,11 @@ struct sqlite3_stmt;
 
 namespace mv::db {
 
+// The width of a text as a text column counts it: its characters (Unicode code points), so a
+// letter outside the basic plane (an emoji) counts once, as SQLite's length() counts it. The
+// one difference: length() stops at a NUL character, this counts the whole text.
+qsizetype TextWidth(QStringView text);
+
 // A record set over one table, with the semantics the views rely on:
 // - m_strFilter and m_strSort are set before Open or Requery; the filter is wrapped in
 //   parentheses. Both are Access dialect.
@@ -82,7 +87,8 @@ public:
 protected:
     void BindLong(const char* column, qint32* member);
     void BindDateTime(const char* column, QDateTime* member);
-    void BindText(const char* column, QString* member, int maxBytes);
+    // maxChars counts characters as the file's own check does (TextWidth).
+    void BindText(const char* column, QString* member, int maxChars);
 
 private:
     enum class FieldType { Long, DateTime, Text };
@@ -90,7 +96,7 @@ private:
         QString column;  // without brackets
         FieldType type;
         void* member;
-        int maxBytes;
+        int maxChars;
     };
 
     QVariant memberValue(const Field& f) const;

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -288,6 +290,54 @@ private slots:
         QCOMPARE(read(folder + "/qorvel.mdb"), QByteArray("records"));
         QCOMPARE(read(folder + "/templates/nameaddr.rpt"), QByteArray("v2"));
         QCOMPARE(profile.value("Settings/Initialize").toString(), QStringLiteral("0"));
+    }
+
+    // The installation folder and the database are the user's alone, whatever the umask; an
+    // earlier set-up's open modes are tightened, the records left as they are.
+    void setupToolMakesThemPrivate() {
+        QDir root(path(QStringLiteral("home")));
+        QVERIFY(root.mkpath(QStringLiteral("share")));
+        QFile shipped(root.filePath("share/qorvel.mdb"));
+        QVERIFY(shipped.open(QIODevice::WriteOnly));
+        shipped.write("shipped");
+        shipped.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath("data"));
+        auto runSetup = [&] {
+            const mode_t old = umask(022);
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(MV_SETUP), {QStringLiteral("--share"), root.filePath("share")});
+            const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+                            p.exitCode() == 0;
+            umask(old);
+            return ok;
+        };
+        auto mode = [](const QString& file) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777)
+                                                                         : -1;
+        };
+        const QString folder = root.filePath("data/Tarnwick/Tarnwick Morvane");
+        const QString db = folder + QStringLiteral("/qorvel.mdb");
+
+        QVERIFY(runSetup());
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(db), 0600);
+
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(db).constData(), 0644) == 0);
+        QFile records(db);
+        QVERIFY(records.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        records.write("records");
+        records.close();
+        QVERIFY(runSetup());
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(db), 0600);
+        QVERIFY(records.open(QIODevice::ReadOnly));
+        QCOMPARE(records.readAll(), QByteArray("records"));
     }
 
     void defaultPlacement_data() {

@@ -403,14 +403,21 @@ void TestDb::textRules() {
     rs.CancelUpdate();
     QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] FROM Note")).toString(),
              QStringLiteral("t1"));
-    // The width counts bytes: 10 two-byte letters fit, 11 do not.
-    rs.Edit();
-    rs.m_title = QString(10, QChar(0x00E9));
-    QVERIFY(rs.Update());
-    rs.Edit();
-    rs.m_title = QString(11, QChar(0x00E9));
-    QVERIFY_THROWS_EXCEPTION(DbError, rs.Update());
-    rs.CancelUpdate();
+    // The width counts characters: 20 two-byte letters fit, and 20 emoji (each one
+    // character, two UTF-16 units, four UTF-8 bytes); one more does not.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const QString& one : {QString(QChar(0x00E9)), emoji}) {
+        rs.Edit();
+        rs.m_title = one.repeated(20);
+        QVERIFY(rs.Update());
+        QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] FROM Note")).toString(),
+                 one.repeated(20));
+        rs.Edit();
+        rs.m_title = one.repeated(21);
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.Update());
+        rs.CancelUpdate();
+    }
+    QCOMPARE(TextWidth(emoji + QStringLiteral("a") + QChar(0xD800)), 3);
     // Text is compared without regard to case.
     NoteSet f(&db);
     f.m_strFilter = QStringLiteral("[memo] = 'M1'");
