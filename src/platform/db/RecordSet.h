@@ -76,15 +76,16 @@ public:
     int m_nFields = 0;
     int m_nDefaultType = dynaset;
 
-    // Called by Database::Close: the set is closed without touching the connection.
-    void DetachFromDatabase();
-
 protected:
     void BindLong(const char* column, qint32* member);
     void BindDateTime(const char* column, QDateTime* member);
     void BindText(const char* column, QString* member, int maxBytes);
 
 private:
+    friend class Database;
+    // Called by Database::Close: the set is closed without touching the connection.
+    void DetachFromDatabase();
+
     enum class FieldType { Long, DateTime, Text };
     struct Field {
         QString column;  // without brackets
