@@ -107,6 +107,19 @@ void TestDb::translate_data() {
                                         << "UNDELETE * FROM x";
     QTest::newRow("unterminated string") << "x = 'abc #1/1/2026#"
                                          << "x = 'abc #1/1/2026#";
+    QTest::newRow("two-digit year 29 is 2029") << "#1/2/29#"
+                                               << "'2029-01-02 00:00:00'";
+    QTest::newRow("two-digit year 30 is 1930") << "#1/2/30#"
+                                               << "'1930-01-02 00:00:00'";
+    QTest::newRow("12 AM is midnight") << "#1/2/2026 12:05:09 AM#"
+                                       << "'2026-01-02 00:05:09'";
+    QTest::newRow("12 PM is noon") << "#1/2/2026 12:30 pm#"
+                                   << "'2026-01-02 12:30:00'";
+    QTest::newRow("delete star unspaced") << "DELETE*FROM Appt"
+                                          << "DELETE FROM Appt";
+    // A bracketed name ends at its first ']': what follows is read as statement text again.
+    QTest::newRow("doubled bracket") << "[a]] = #1/2/2026#"
+                                     << "[a]] = '2026-01-02 00:00:00'";
 }
 
 void TestDb::translate() {
