@@ -586,6 +586,9 @@ void RecordSet::Delete() {
                   {QVariant(qlonglong(m_keys[size_t(m_pos)]))});
     m_deleted[size_t(m_pos)] = 1;
     ++m_deletedCount;
+    // The current row has been counted (it was visited); as the framework's does, the count
+    // drops with it.
+    if (m_highWater > 0) --m_highWater;
 }
 
 }  // namespace mv::db

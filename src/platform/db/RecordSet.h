@@ -15,7 +15,8 @@ namespace mv::db {
 // - m_strFilter and m_strSort are set before Open or Requery; the filter is wrapped in
 //   parentheses. Both are Access dialect.
 // - Open and Requery fix a keyset of rowids; the column values are read afresh at every move.
-// - GetRecordCount is the number of rows visited so far (the highest position reached).
+// - GetRecordCount is the number of rows visited so far (the highest position reached);
+//   Delete lowers it by the deleted row.
 // - AddNew, Edit, Update, CancelUpdate, Delete: a move or requery drops a pending Edit or
 //   AddNew; Edit while editing keeps the edited values; Update writes only changed columns;
 //   Update after AddNew inserts all columns and leaves the new row out of the keyset until
