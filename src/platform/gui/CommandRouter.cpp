@@ -136,6 +136,36 @@ QAction* CommandRouter::action(int id) {
     auto* a = new QAction(this);
     a->setObjectName(QString::number(id));
     a->setData(id);
+    executeOnTrigger(a, id);
+    m_actions.insert(id, a);
+    a->setEnabled(isEnabled(id));
+    return a;
+}
+
+QAction* CommandRouter::findAction(int id) const { return m_actions.value(id); }
+
+QAction* CommandRouter::entryAction(int id, QObject* parent) {
+    QAction* shared = action(id);
+    auto* a = new QAction(parent);
+    a->setObjectName(QString::number(id));
+    a->setData(id);
+    auto follow = [a, shared] {
+        a->setEnabled(shared->isEnabled());
+        a->setCheckable(shared->isCheckable());
+        if (a->isChecked() != shared->isChecked()) {
+            const QSignalBlocker block(a);
+            a->setChecked(shared->isChecked());
+        }
+        a->setIcon(shared->icon());
+    };
+    follow();
+    connect(shared, &QAction::changed, a, follow);
+    connect(shared, &QAction::toggled, a, follow);
+    executeOnTrigger(a, id);
+    return a;
+}
+
+void CommandRouter::executeOnTrigger(QAction* a, int id) {
     connect(a, &QAction::triggered, this, [this, a, id](bool checked) {
         // Qt flips a checkable action before it reports the trigger; the check mark belongs to
         // the handler (it reads the previous state), so undo the flip first.
@@ -145,12 +175,7 @@ QAction* CommandRouter::action(int id) {
         }
         execute(id);
     });
-    m_actions.insert(id, a);
-    a->setEnabled(isEnabled(id));
-    return a;
 }
-
-QAction* CommandRouter::findAction(int id) const { return m_actions.value(id); }
 
 void CommandRouter::updateActions() {
     for (auto it = m_actions.begin(); it != m_actions.end(); ++it)

@@ -67,6 +67,11 @@ public:
     // command.
     QAction* action(int id);
     QAction* findAction(int id) const;
+    // An action of its own for one menu entry of the command, owned by parent (the menu): it
+    // carries the command out as the shared action does and shows that action's enabled,
+    // checkable and checked state and its icon. A menu lists only the actions it holds in its
+    // accessibility tree, so two menus cannot share one.
+    QAction* entryAction(int id, QObject* parent);
     // Brings every action's enabled state in line with the rules.
     void updateActions();
     // Updates the actions whenever the menu is about to show.
@@ -85,6 +90,7 @@ signals:
 
 private:
     std::optional<bool> ruleOf(int id) const;
+    void executeOnTrigger(QAction* a, int id);
 
     CommandTarget* m_view = nullptr;
     CommandTarget* m_frame = nullptr;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gui/MenuBuilder.h"
+
 namespace mv::gui {
 
 namespace {
@@ -280,6 +282,7 @@ private:
 }  // namespace
 
 ListView::ListView(QWidget* parent) : QWidget(parent) {
+    markRecordList(this);
     m_model = new ListModel(this);
     m_details = new TrackedView<QTreeView>(this);
     m_icons = new TrackedView<QListView>(this);
