@@ -131,6 +131,10 @@ void registerIconFallback() {
         QIcon::setThemeSearchPaths(paths);
     }
     if (QIcon::fallbackThemeName() != fallback) QIcon::setFallbackThemeName(fallback);
+    // A desktop that names no theme of its own gets hicolor, which has no action icons but a
+    // large index that takes longer to read than the whole frame takes to build: use ours.
+    const QString user = QIcon::themeName();
+    if (user.isEmpty() || user == QLatin1String("hicolor")) QIcon::setThemeName(fallback);
 }
 
 int intOf(const QJsonValue& v, int def = 0) { return v.isDouble() ? v.toInt(def) : def; }

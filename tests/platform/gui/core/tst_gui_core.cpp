@@ -708,7 +708,6 @@ void TestGuiCore::namedIconsFallBackOnTheBundle() {
 }
 
 void TestGuiCore::userIconThemeComesFirst() {
-    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
     ThemeScope scope;
     QTemporaryDir themes;
     QVERIFY(themes.isValid());
@@ -724,8 +723,16 @@ void TestGuiCore::userIconThemeComesFirst() {
     red.fill(Qt::red);
     QVERIFY(red.save(theme + QStringLiteral("/16x16/actions/document-save.png")));
 
+    // A desktop without a theme of its own (hicolor) gets the bundled one as its theme.
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    QCOMPARE(QIcon::themeName(), QLatin1String(ResourceBundle::FallbackIconTheme));
+
+    // The user's own theme stays the theme.
     QIcon::setThemeSearchPaths(QStringList{themes.path()} + QIcon::themeSearchPaths());
     QIcon::setThemeName(QStringLiteral("usertheme"));
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("usertheme"));
     QCOMPARE(argb(ResourceBundle::themeIcon(QStringLiteral("document-save")).pixmap(16).toImage()),
              argb(red));
     // What the user's theme lacks comes from the bundle.
