@@ -21,9 +21,10 @@ using mv::db::RecordSet;
 
 namespace {
 
-constexpr int kEntries = 100000;
-constexpr int kNotes = 100000;
-constexpr int kLinks = 50000;
+// MV_BENCH_SMALL: a small run for CI.
+const int kEntries = mv::bench::Size(100000, 2000);
+const int kNotes = mv::bench::Size(100000, 2000);
+const int kLinks = mv::bench::Size(50000, 1000);
 
 // The category filter of a notepad view with a primary and a secondary chosen.
 const QString kNoteFilter = QStringLiteral(
@@ -177,7 +178,11 @@ BENCHMARK(BM_CalendarSetFilteredRequery)
     ->Iterations(10)
     ->Repetitions(5);
 BENCHMARK(BM_RawFilteredQuery)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
-BENCHMARK(BM_GetNextId)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
+// Each id is a committed write: a small run takes a few.
+BENCHMARK(BM_GetNextId)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(mv::bench::Size(2000, 20))
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     mv::db::PinLocalTimeZone();  // as the program does
@@ -190,4 +195,5 @@ int main(int argc, char** argv) {
           "BM_RawFilteredQuery/iterations:10/repeats:5", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    return reporter.exitCode();
 }
