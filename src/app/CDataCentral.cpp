@@ -1,7 +1,5 @@
 #include "app/CDataCentral.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -14,6 +12,7 @@
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/ResourceBundle.h"
 #include "ui/AppState.h"
+#include "ui/WaitCursor.h"
 
 using namespace mv::gui;
 
@@ -72,7 +71,7 @@ void CDataCentral::DoDataExchange(bool) {
 }
 
 void CDataCentral::OnInitialUpdate() {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    mv::ui::WaitCursor wait;
     // The launcher never reads it; the connection is not even open yet.
     m_counters = new CCounterSet(CurrentDatabase);
     m_counters->m_bEmpty = true;
@@ -86,7 +85,6 @@ void CDataCentral::OnInitialUpdate() {
         button->show();
     }
     LayoutButtons(width(), height());
-    QGuiApplication::restoreOverrideCursor();
 }
 
 mv::db::RecordSet* CDataCentral::OnGetRecordset() { return m_counters; }
@@ -139,7 +137,7 @@ void CDataCentral::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), Qt::black);
         return;
     }
-    if (ModuleId != 0 || m_background.isNull()) return;
+    if (ModuleId != mv::data::Module::Launcher || m_background.isNull()) return;
     // The picture's top-left 800 by 600 pixels, stretched over the whole view.
     p.drawPixmap(rect(), m_background, QRect(0, 0, 800, 600));
 }

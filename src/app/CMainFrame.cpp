@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,10 +17,10 @@
 
 #include "app/CPIMApp.h"
 #include "app/CategoryBarManagers.h"
-#include "app/ModuleTable.h"
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
 #include "categories/CCategoryManager.h"
+#include "categories/CategoryApply.h"
 #include "data/CurrentIds.h"
 #include "platform/gui/MenuBuilder.h"
 #include "platform/gui/Profile.h"
@@ -29,9 +28,10 @@
 #include "ui/AppState.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
+#include "ui/WaitCursor.h"
 
 using namespace mv::gui;
-using mv::app::IsRecordModule;
+using namespace mv::data;
 
 namespace {
 
@@ -185,8 +185,8 @@ bool CMainFrame::OnCreate() {
     CategoryBar->SecondaryList = fillPlaceholder(QStringLiteral("968"));
     if (!CategoryBar->PrimaryList || !CategoryBar->SecondaryList) return false;
 
-    const std::optional<MenuData> record = ResourceBundle::menu(mv::app::kRecordMenu);
-    const std::optional<MenuData> launcher = ResourceBundle::menu(mv::app::kLauncherMenu);
+    const std::optional<MenuData> record = ResourceBundle::menu(kRecordMenu);
+    const std::optional<MenuData> launcher = ResourceBundle::menu(kLauncherMenu);
     if (!record || !launcher) return false;
     RecordMenu = *record;
     LauncherMenu = *launcher;
@@ -204,7 +204,7 @@ bool CMainFrame::OnCreate() {
     for (BarRecord& r : ModuleBars) r.SetUp = false;
     CurrentBars.SetUp = false;
 
-    ShowMenu(mv::app::kLauncherMenu);
+    ShowMenu(kLauncherMenu);
     ShowBar(Bar::Module, false);
     ShowBar(Bar::Format, false);
     ShowBar(Bar::Category, false);
@@ -216,14 +216,15 @@ bool CMainFrame::OnCreate() {
 }
 
 void CMainFrame::InstallCommands() {
-    for (const mv::app::ModuleInfo& info : mv::app::kModules) {
+    for (const ModuleTraits& info : kModules) {
         // A module that is not built has no handler, so its command stays disabled.
-        if (info.module != 0 && !HasModuleView(info.module)) continue;
+        if (info.module != Module::Launcher && !HasModuleView(info.module)) continue;
         const int m = info.module;
         on(info.command, [this, m] { SwitchModule(m); });
         enableWhen(info.command, [this, m] {
             const int active = ActiveModule();
-            if (m == 6) return CurrentEntryID != 0 && active != 6;
+            if (m == Module::Communications)
+                return CurrentEntryID != 0 && active != Module::Communications;
             return active != m;
         });
     }
@@ -236,7 +237,7 @@ void CMainFrame::InstallCommands() {
     on(ID_VIEW_FORMATBAR, [this] { OnViewFormatBar(); });
     enableWhen(ID_VIEW_FORMATBAR, [this] {
         const int m = ActiveModule();
-        if (m == 1 || m == 3 || !ActiveModuleView) return false;
+        if (HasPlainRecords(m) || !ActiveModuleView) return false;
         return !ActiveModuleView->IsEmpty() || EditMode == EditAdding;
     });
     on(ID_VIEW_CATEGORYBAR, [this] { OnViewCategoryBar(); });
@@ -264,8 +265,7 @@ void CMainFrame::ShowMenu(int menuId) {
     const QList<QMenu*> old = bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
     bar->clear();
     qDeleteAll(old);
-    populateMenuBar(bar, menuId == mv::app::kRecordMenu ? RecordMenu : LauncherMenu,
-                    m_app.Router());
+    populateMenuBar(bar, menuId == kRecordMenu ? RecordMenu : LauncherMenu, m_app.Router());
     m_shownMenu = menuId;
 }
 
@@ -306,7 +306,7 @@ void CMainFrame::ShowBar(Bar bar, bool show) {
 }
 
 void CMainFrame::ApplyModuleBars(int m) {
-    if (m == 0 || m == 5) {
+    if (!IsRecordModule(m)) {
         if (!CurrentBars.SetUp) {
             CurrentBars = BarRecord{true, false, false, false, true};
             ShowBar(Bar::Module, false);
@@ -330,7 +330,7 @@ void CMainFrame::ApplyModuleBars(int m) {
 
     BarRecord& r = ModuleBars[m];
     if (!r.SetUp) {
-        const bool format = !(m == 1 || m == 3);
+        const bool format = !HasPlainRecords(m);
         r = BarRecord{true, format, true, true, false};
         CurrentBars = r;
         ShowBar(Bar::Launcher, false);
@@ -349,7 +349,7 @@ void CMainFrame::ApplyModuleBars(int m) {
             Flag(CurrentBars, b) = Flag(r, b);
         }
     }
-    if (m == 1 || m == 3) {
+    if (HasPlainRecords(m)) {
         if (CurrentBars.FormatToolbar) {
             ShowBar(Bar::Format, false);
             CurrentBars.FormatToolbar = false;
@@ -364,37 +364,36 @@ QString CMainFrame::ModuleTitle(int m) {
     auto s = [](int id) { return ResourceBundle::LoadString(id); };
     // Composed in one pass, so a "%1" in the owner's name stays as it is.
     switch (m) {
-        case 0:
+        case Module::Launcher:
             return OwnerName.isEmpty() ? s(59672)
                                        : QStringLiteral("%1: %2").arg(s(59671), OwnerName);
-        case 1:
+        case Module::AddressBook:
             return s(59663);
-        case 2:
+        case Module::Notepad:
             return s(59666);
-        case 3:
+        case Module::Appointments:
             return s(59665);
-        case 5:
+        case Module::Security:
             return s(59670);
-        case 6:
+        case Module::Communications:
             return QStringLiteral("%1: %2").arg(s(59667), OwnerName);
-        case 7:
+        case Module::Diary:
             return s(59668);
-        case 8:
+        case Module::ToDo:
             return s(59664);
     }
     return QString();
 }
 
 void CMainFrame::SwitchModule(int m) {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    mv::ui::WaitCursor wait;
     if (ActiveModuleView) ActiveModuleView->HideControls();
-    ShowMenu(m == 0 || m == 5 ? mv::app::kLauncherMenu : mv::app::kRecordMenu);
+    ShowMenu(MenuOfModule(m));
     ApplyModuleBars(m);
-    if (m != 0 && !m_app.ViewTable[m]) {
+    if (m != Module::Launcher && !m_app.ViewTable[m]) {
         if (const ModuleViewFactory make = ModuleView(m)) m_app.ViewTable[m] = make();
     }
     m_app.SwitchView(m, ModuleTitle(m));
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::SetPaneView(CMVView* view) {
@@ -434,28 +433,7 @@ void CMainFrame::OnCategoryChange() {
 }
 
 void CMainFrame::OnShowCategory() {
-    switch (ActiveModule()) {
-        case 1:
-            CurrentEntryID = 0;
-            break;
-        case 2:
-            CurrentNotepadID = 0;
-            break;
-        case 3:
-            CurrentApptID = 0;
-            break;
-        case 6:
-            CurrentCallID = 0;
-            break;
-        case 7:
-            CurrentDiaryID = 0;
-            break;
-        case 8:
-            CurrentToDoID = 0;
-            break;
-        default:
-            break;
-    }
+    ClearCurrentRecordId(ActiveModule());
     if (ActiveModuleView) ActiveModuleView->OnBroadcast(Broadcast::Requery);
 }
 

@@ -10,6 +10,7 @@
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
 #include "data/ErrorSink.h"
+#include "platform/core/Clock.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/gui/Launcher.h"
 #include "platform/gui/MessageService.h"
@@ -36,6 +37,7 @@ CPIMApp::CPIMApp() : CPIMApp(Options{}) {}
 
 CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
     theApp = this;
+    AppServices::setCurrent(this);
     on(ID_APP_EXIT, [this] {
         if (m_frame) m_frame->close();
     });
@@ -43,6 +45,7 @@ CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
 
 CPIMApp::~CPIMApp() {
     ExitInstance();
+    if (AppServices::installed() == this) AppServices::setCurrent(nullptr);
     if (theApp == this) theApp = nullptr;
 }
 
@@ -71,7 +74,8 @@ bool CPIMApp::InitInstance() {
     FontBarSize = 0;
     FontBarFace.clear();
     ViewTable.fill(nullptr);
-    SetStartTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
+    SetStartTime(
+        QDateTime::fromSecsSinceEpoch(mv::core::Clock::current().Now().toSecsSinceEpoch()));
 
     const QStringList folders = Launcher::current().settings().programFolders;
     SystemFolder = folders.value(0, QStringLiteral("/usr/bin"));
@@ -173,28 +177,6 @@ int CPIMApp::ExitInstance() {
     return 0;
 }
 
-int CPIMApp::MessageBoxId(unsigned id, unsigned flags) {
-    return MessageService::current().showId(id, flags);
-}
-
-int CPIMApp::ShellOpen(const QString& target) {
-    if (Launcher::current().openUrl(target) == Launcher::Result::Started) return 0;
-    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
-    return 1;
-}
-
-int CPIMApp::ShellOpenFile(const QString& path) {
-    if (Launcher::current().openFile(path) == Launcher::Result::Started) return 0;
-    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
-    return 1;
-}
-
-int CPIMApp::SendMailTo(const QString& address) {
-    if (Launcher::current().sendMailTo(address) == Launcher::Result::Started) return 0;
-    MessageBoxId(51460, MB_OK | MB_ICONSTOP);
-    return 1;
-}
-
 CMVView* CPIMApp::SwitchView(int m, QString title) {
     LoadColors(m);
     if (!ActiveModuleView || !m_frame || m < 0 || m >= int(ViewTable.size())) return nullptr;
@@ -211,7 +193,7 @@ CMVView* CPIMApp::SwitchView(int m, QString title) {
     oldView->SetWindowId(newView->IsCreated() ? newView->WindowId() : 0);
     m_frame->ReleasePaneView(oldView);
     m_router.setView(nullptr);
-    if (o != 0) {
+    if (o != mv::data::Module::Launcher) {
         ViewTable[o] = nullptr;
         // Later, not now: the command that led here may still be running in the old view.
         oldView->deleteLater();

@@ -4,8 +4,9 @@
 #include <array>
 #include <memory>
 
-#include "app/ModuleTable.h"
+#include "data/ModuleTable.h"
 #include "platform/gui/CommandRouter.h"
+#include "ui/AppServices.h"
 
 class CMVView;
 class CMainFrame;
@@ -22,8 +23,9 @@ extern QString UserName;
 extern QString UserCompany;
 
 // The root of the program: profile, single instance, resource bundle, first-run set-up, the
-// document and the main frame. The program's command route ends here.
-class CPIMApp : public mv::gui::CommandMap {
+// document and the main frame. The program's command route ends here. It is the program's
+// AppServices while it lives: MessageBoxId, ShellOpen, ShellOpenFile and SendMailTo.
+class CPIMApp : public mv::gui::CommandMap, public mv::ui::StandardAppServices {
 public:
     static constexpr const char* DataSourceName = "QORVEL";
     static constexpr const char* DataSourceDriver = "Microsoft Access Driver (*.mdb)";
@@ -46,15 +48,6 @@ public:
     // Closes the frame and the document, frees the bundle; returns the exit code.
     int ExitInstance();
 
-    // The bundle's string with that id in a message box with those flags; the button pressed.
-    int MessageBoxId(unsigned id, unsigned flags);
-    // 0 when the web or FTP address was handed on, 1 when it was not (reported with 51460).
-    int ShellOpen(const QString& target);
-    // The same for a file the program itself names (the help document).
-    int ShellOpenFile(const QString& path);
-    // The mail form for an address; 0 or 1 as ShellOpen.
-    int SendMailTo(const QString& address);
-
     // Makes module m's view the frame's pane; returns it, or null when the switch cannot be made.
     CMVView* SwitchView(int module, QString title);
 
@@ -62,7 +55,7 @@ public:
     QString WindowsFolder;
     QString SystemFolder;
     // The module views by module id; slot 0 is the launcher, which is never removed.
-    std::array<CMVView*, mv::app::kViewTableSize> ViewTable{};
+    std::array<CMVView*, mv::data::kViewTableSize> ViewTable{};
     bool ResourceModule = false;
 
     CPIMDoc* Document() const { return m_doc.get(); }

@@ -1,14 +1,12 @@
 #include "app/CPIMDoc.h"
 
 #include "ui/AppState.h"
-#include "ui/ColorScheme.h"
 
 CPIMDoc* CurrentDocument = nullptr;
 
 CPIMDoc::CPIMDoc() {
     CurrentDocument = this;
     CurrentDatabase = &Database;
-    SeedRandomFromClock();
 }
 
 CPIMDoc::~CPIMDoc() {

@@ -1,7 +1,5 @@
 #include "app/CSecurityView.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +16,7 @@
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
+#include "ui/WaitCursor.h"
 
 using namespace mv::gui;
 
@@ -61,7 +60,7 @@ void CSecurityView::OpenRecordsets() {
 }
 
 void CSecurityView::OnInitialUpdate() {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    mv::ui::WaitCursor wait;
     EditMode = EditNone;
     try {
         OpenRecordsets();
@@ -117,7 +116,6 @@ void CSecurityView::OnInitialUpdate() {
     ApplyColors();
     ApplyFont(0);
     m_edits[0]->setFocus(Qt::OtherFocusReason);
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void CSecurityView::Layout(int W, int h) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/core/Seam.h"
+
 // The frame's way to the category managers of the record modules (1, 2, 3, 6, 7, 8): the
 // category bar's lists belong to the active module's manager.
-class ICategoryBarManagers {
+class ICategoryBarManagers : public mv::core::Seam<ICategoryBarManagers> {
 public:
     virtual ~ICategoryBarManagers() = default;
+
+    // The program's own managers.
+    static ICategoryBarManagers& production();
 
     virtual bool HasManager(int module) const = 0;
     virtual int CurrentPrimaryIndex(int module) const = 0;
@@ -17,6 +22,7 @@ public:
     virtual void Load(int module) = 0;
 };
 
-// Not owned; null restores the program's own managers (tests install a fake).
+// ICategoryBarManagers::setCurrent and current(). Not owned; null restores the program's own
+// managers (tests install a fake).
 void SetCategoryBarManagers(ICategoryBarManagers* managers);
 ICategoryBarManagers* CategoryBarManagers();

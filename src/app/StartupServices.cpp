@@ -4,9 +4,6 @@
 #include "categories/CCategoryManager.h"
 
 namespace {
-IStartupServices g_defaultServices;
-IStartupServices* g_services = nullptr;
-ICategoryBarManagers* g_managers = nullptr;
 
 // The program's own managers, one per record module.
 class ProgramCategoryManagers : public ICategoryBarManagers {
@@ -38,10 +35,19 @@ private:
 ProgramCategoryManagers g_programManagers;
 }  // namespace
 
-void SetStartupServices(IStartupServices* services) { g_services = services; }
+IStartupServices& IStartupServices::production() {
+    static IStartupServices none;
+    return none;
+}
 
-IStartupServices& StartupServices() { return g_services ? *g_services : g_defaultServices; }
+void SetStartupServices(IStartupServices* services) { IStartupServices::setCurrent(services); }
 
-void SetCategoryBarManagers(ICategoryBarManagers* managers) { g_managers = managers; }
+IStartupServices& StartupServices() { return IStartupServices::current(); }
 
-ICategoryBarManagers* CategoryBarManagers() { return g_managers ? g_managers : &g_programManagers; }
+ICategoryBarManagers& ICategoryBarManagers::production() { return g_programManagers; }
+
+void SetCategoryBarManagers(ICategoryBarManagers* managers) {
+    ICategoryBarManagers::setCurrent(managers);
+}
+
+ICategoryBarManagers* CategoryBarManagers() { return &ICategoryBarManagers::current(); }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/core/Seam.h"
+
 // What start-up and the frame's first activation hand to parts built elsewhere: the splash,
 // the login and the reminder threads. The default does nothing; the parts install their own.
-class IStartupServices {
+class IStartupServices : public mv::core::Seam<IStartupServices> {
 public:
     virtual ~IStartupServices() = default;
+
+    // The default that does nothing.
+    static IStartupServices& production();
 
     // Shows the splash on a thread of its own; returns at once.
     virtual void StartSplash() {}
@@ -16,6 +21,6 @@ public:
     virtual void StartApptReminder() {}
 };
 
-// Not owned; null restores the default.
+// IStartupServices::setCurrent and current(). Not owned; null restores the default.
 void SetStartupServices(IStartupServices* services);
 IStartupServices& StartupServices();

@@ -1,8 +1,6 @@
 #include "app/WorkerThreads.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
-#include <chrono>
 
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
@@ -15,32 +13,11 @@
 #include "platform/db/DbError.h"
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
+#include "ui/StringIds.h"
 
 using namespace mv::gui;
 
-namespace mv::app {
-
-int SystemRandom::Bounded(int max) {
-    return int(QRandomGenerator::global()->bounded(quint32(max) + 1));
-}
-
-bool InterruptibleSleeper::SleepFor(int ms) {
-    std::unique_lock lock(m_mutex);
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
-}
-
-void InterruptibleSleeper::WakeAll() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-}
-
-}  // namespace mv::app
-
 namespace {
-constexpr unsigned kTableEmpty = 51466;
 constexpr unsigned kApptsDue = 59653;
 constexpr unsigned kTodosDue = 59654;
 }  // namespace
@@ -49,14 +26,12 @@ int EmptyHintThreadProc(EmptyHintRecord hint) {
     // The box is queued to the user-interface thread and shown modeless, so nothing waits
     // for it and no thread of its own is needed.
     if (hint.show)
-        MessageService::current().showIdModeless(kTableEmpty, MB_OK | MB_ICONINFORMATION);
+        MessageService::current().showIdModeless(IDS_TABLE_EMPTY, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 
 ReminderThreads::ReminderThreads(Seams seams) : m_seams(std::move(seams)) {
-    if (!m_seams.clock) m_seams.clock = std::make_shared<mv::app::SystemClock>();
-    if (!m_seams.random) m_seams.random = std::make_shared<mv::app::SystemRandom>();
-    if (!m_seams.sleeper) m_seams.sleeper = std::make_shared<mv::app::InterruptibleSleeper>();
+    if (!m_seams.sleeper) m_seams.sleeper = std::make_shared<mv::core::InterruptibleSleeper>();
 }
 
 ReminderThreads::~ReminderThreads() { Stop(); }
@@ -99,8 +74,10 @@ template <class Set>
 int ReminderThreads::Remind(mv::db::Database* db, int baseMs, const QString& select,
                             unsigned message) {
     // The day the thread started, even when the delay runs past midnight.
-    const QDate today = m_seams.clock->Today();
-    const int delay = baseMs + m_seams.random->Bounded(baseMs);
+    const QDate today = (m_seams.clock ? *m_seams.clock : mv::core::Clock::current()).Today();
+    mv::core::RandomSource& random =
+        m_seams.random ? *m_seams.random : mv::core::RandomSource::current();
+    const int delay = baseMs + random.Bounded(baseMs);
     if (!m_seams.sleeper->SleepFor(delay) || m_stopping) return 0;
     // No login opened the connection: the program is ending, and there is nothing to remind of.
     if (!db || !db->IsOpen()) return 0;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDate>
+#include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -10,59 +9,13 @@
 
 #include "app/StartupServices.h"
 #include "journals/EmptyHint.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RandomSource.h"
+#include "platform/core/Sleeper.h"
 
 namespace mv::db {
 class Database;
 }
-
-// The seams of the reminder threads: today's date, the random delay and the sleep.
-namespace mv::app {
-
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual QDate Today() const = 0;
-};
-
-class RandomSource {
-public:
-    virtual ~RandomSource() = default;
-    // A whole number from 0 to max inclusive.
-    virtual int Bounded(int max) = 0;
-};
-
-// Sleeps that the shut-down can cut short.
-class Sleeper {
-public:
-    virtual ~Sleeper() = default;
-    // False when woken for the shut-down before the time had passed.
-    virtual bool SleepFor(int ms) = 0;
-    // Wakes every sleeper now and later; from then on SleepFor returns false at once.
-    virtual void WakeAll() = 0;
-};
-
-class SystemClock : public Clock {
-public:
-    QDate Today() const override { return QDate::currentDate(); }
-};
-
-class SystemRandom : public RandomSource {
-public:
-    int Bounded(int max) override;
-};
-
-class InterruptibleSleeper : public Sleeper {
-public:
-    bool SleepFor(int ms) override;
-    void WakeAll() override;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-};
-
-}  // namespace mv::app
 
 // Shows string 51466 when the hint's flag is set. It gets a copy of the view's record: the
 // view may be gone while the box is open. The box is modeless and never waits.
@@ -73,13 +26,14 @@ int EmptyHintThreadProc(EmptyHintRecord hint);
 // woken and joined at shut-down, before the document closes the connection.
 class ReminderThreads {
 public:
+    // The day, the delay and the sleep of these threads.
     struct Seams {
-        std::shared_ptr<mv::app::Clock> clock;
-        std::shared_ptr<mv::app::RandomSource> random;
-        std::shared_ptr<mv::app::Sleeper> sleeper;
+        std::shared_ptr<mv::core::Clock> clock;
+        std::shared_ptr<mv::core::RandomSource> random;
+        std::shared_ptr<mv::core::Sleeper> sleeper;
     };
 
-    // Null seams get the system's own.
+    // A null clock or random source is the installed one; a null sleeper is one of their own.
     explicit ReminderThreads(Seams seams = {});
     ~ReminderThreads();
     ReminderThreads(const ReminderThreads&) = delete;

@@ -16,12 +16,9 @@
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
 #include "ui/CMVView.h"
+#include "ui/StringIds.h"
 
 namespace {
-
-constexpr unsigned kRequeryFailed = 51457;
-
-ICategoryBar* g_bar = nullptr;
 
 QString allRecordsSelect() { return QString::fromLatin1(kAllRecordsSelect); }
 
@@ -70,7 +67,7 @@ ManagerContext g_context;
 
 }  // namespace
 
-CCategoryManager CategoryManagers[6];
+CCategoryManager CategoryManagers[kCategoryModules.size()];
 
 CCategoryManager* CategoryManagerForModule(int moduleId) {
     for (size_t i = 0; i < std::size(kCategoryModules); ++i)
@@ -78,7 +75,7 @@ CCategoryManager* CategoryManagerForModule(int moduleId) {
     return nullptr;
 }
 
-void SetCategoryBar(ICategoryBar* bar) { g_bar = bar; }
+void SetCategoryBar(ICategoryBar* bar) { ICategoryBar::setCurrent(bar); }
 
 int ActiveCategoryModule() { return ActiveModuleView ? ActiveModuleView->ModuleId : 0; }
 
@@ -101,7 +98,7 @@ CCategoryManager::~CCategoryManager() {
 
 void CCategoryManager::Init(int moduleId) {
     ModuleID = moduleId;
-    m_bar = g_bar;
+    m_bar = ICategoryBar::installed();
     SetCategoryContext(&g_context);
     // Another login in the same run starts from fresh sets and lists.
     FreeLists();
@@ -291,7 +288,7 @@ void CCategoryManager::FillPrimaryListBox(QListWidget* listBox) const {
 
 void CCategoryManager::requery(mv::db::RecordSet& set, bool& emptyFlag) {
     if (!set.CanRestart() || !set.Requery()) {
-        mv::gui::MessageService::current().showId(kRequeryFailed,
+        mv::gui::MessageService::current().showId(IDS_REQUERY_FAILED,
                                                   mv::gui::MB_OK | mv::gui::MB_ICONSTOP);
         return;
     }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/ModuleTable.h"
+
 class CCounterSet;
 class CNounFarmSet;
 class CNounSet;
@@ -108,11 +110,11 @@ private:
 };
 
 // The modules that have a manager, in the order the managers are built.
-inline constexpr int kCategoryModules[] = {1, 2, 3, 6, 7, 8};
+inline constexpr auto kCategoryModules =
+    mv::data::ModulesWith<&mv::data::ModuleTraits::hasCategories>();
 
-// The six managers, one per module of kCategoryModules, in that order; they live as long as
-// the program.
-extern CCategoryManager CategoryManagers[6];
+// One manager per module of kCategoryModules, in that order; they live as long as the program.
+extern CCategoryManager CategoryManagers[kCategoryModules.size()];
 
 // The manager of a module id; nullptr for modules without categories (0, 5, ...).
 CCategoryManager* CategoryManagerForModule(int moduleId);

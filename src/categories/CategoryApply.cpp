@@ -40,22 +40,22 @@ bool ApplyCategoryListChange() {
 
 void ClearCurrentRecordId(int moduleId) {
     switch (moduleId) {
-        case 1:
+        case mv::data::Module::AddressBook:
             CurrentEntryID = 0;
             break;
-        case 2:
+        case mv::data::Module::Notepad:
             CurrentNotepadID = 0;
             break;
-        case 3:
+        case mv::data::Module::Appointments:
             CurrentApptID = 0;
             break;
-        case 6:
+        case mv::data::Module::Communications:
             CurrentCallID = 0;
             break;
-        case 7:
+        case mv::data::Module::Diary:
             CurrentDiaryID = 0;
             break;
-        case 8:
+        case mv::data::Module::ToDo:
             CurrentToDoID = 0;
             break;
         default:

@@ -4,8 +4,9 @@
 #include "data/CurrentIds.h"
 #include "data/Schema.h"
 #include "data/TableStatement.h"
+#include "platform/core/Clock.h"
 
-CApptSet::CApptSet(mv::db::Database* db) : RecordSet(db), m_date(QDateTime::currentDateTime()) {
+CApptSet::CApptSet(mv::db::Database* db) : RecordSet(db), m_date(mv::core::Clock::current().Now()) {
     static_assert(sizeof(m_slot) / sizeof(m_slot[0]) == mv::data::kApptSlots);
     BindLong("cID", &m_cID);
     BindDateTime("date", &m_date);

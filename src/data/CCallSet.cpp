@@ -4,8 +4,10 @@
 #include "data/CurrentIds.h"
 #include "data/Schema.h"
 #include "data/TableStatement.h"
+#include "platform/core/Clock.h"
 
-CCallSet::CCallSet(mv::db::Database* db) : RecordSet(db), m_callDate(QDateTime::currentDateTime()) {
+CCallSet::CCallSet(mv::db::Database* db)
+    : RecordSet(db), m_callDate(mv::core::Clock::current().Now()) {
     BindLong("cID", &m_cID);
     BindLong("ownerID", &m_ownerID);
     BindDateTime("callDate", &m_callDate);

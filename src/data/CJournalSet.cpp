@@ -4,9 +4,10 @@
 #include "data/CurrentIds.h"
 #include "data/Schema.h"
 #include "data/TableStatement.h"
+#include "platform/core/Clock.h"
 
 CJournalSet::CJournalSet(mv::db::Database* db)
-    : RecordSet(db), m_date(QDateTime::currentDateTime()) {
+    : RecordSet(db), m_date(mv::core::Clock::current().Now()) {
     BindLong("cID", &m_cID);
     BindDateTime("date", &m_date);
     BindText("title", &m_title, mv::data::kTextWidth);

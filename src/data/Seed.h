@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "data/ModuleTable.h"
+
 namespace mv::db {
 class Database;
 }
@@ -12,7 +14,7 @@ inline constexpr long kUnitedStatesCountryId = 187;
 // The sentinel's name while no user exists yet; the first login replaces it.
 inline constexpr const char* kSentinelName = "NEW";
 // Module ids that have Colors and Fonts rows.
-inline constexpr int kStyledModules[] = {1, 2, 3, 5, 6, 7, 8};
+inline constexpr auto kStyledModules = ModulesWith<&ModuleTraits::hasColors>();
 
 // The value each counter starts at: one above every id seeded into its table.
 long CounterStartValue(long index);

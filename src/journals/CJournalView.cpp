@@ -1,6 +1,5 @@
 #include "journals/CJournalView.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,6 +13,8 @@
 #include "data/CCounterSet.h"
 #include "data/CNounFarmSet.h"
 #include "data/CVerbFarmSet.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RandomSource.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RecordSet.h"
 #include "platform/gui/CommandRouter.h"
@@ -25,6 +26,8 @@
 #include "ui/CRichText.h"
 #include "ui/ColorScheme.h"
 #include "ui/FrameHost.h"
+#include "ui/StringIds.h"
+#include "ui/WaitCursor.h"
 
 using mv::db::RecordSet;
 using mv::gui::MessageService;
@@ -32,26 +35,6 @@ using mv::gui::ResourceBundle;
 namespace gui = mv::gui;
 
 namespace {
-
-// Message and pane strings.
-constexpr unsigned IDS_DELETE_RECORD = 51450;
-constexpr unsigned IDS_DISCARD_CHANGES = 51451;
-constexpr unsigned IDS_EXCHANGE_FAILED = 51452;
-constexpr unsigned IDS_REQUERY_FAILED = 51457;
-constexpr unsigned IDS_SAVE_NEW = 51467;
-constexpr unsigned IDS_SAVE_CHANGES = 51468;
-constexpr unsigned IDS_NO_VALID_DATE = 51479;
-constexpr unsigned IDS_YEAR_RANGE = 51484;
-constexpr unsigned IDS_NEW_RECORD = 51497;
-constexpr unsigned IDS_IDLE = 57345;
-constexpr unsigned IDS_RECORD_WORD = 59673;
-constexpr unsigned IDS_START_NEW = 59678;
-constexpr unsigned IDS_NO_RECORDS = 59679;
-constexpr unsigned IDS_SAVING_NEW = 59683;
-constexpr unsigned IDS_SAVING_CHANGES = 59684;
-constexpr unsigned IDS_LOADING = 59685;
-constexpr unsigned IDS_TAKING_FIELDS = 59686;
-constexpr unsigned IDS_SAVED = 59687;
 
 constexpr int kMaxTitleChars = 128;
 constexpr long kMaxBodyChars = 10240000;
@@ -75,27 +58,11 @@ auto guarded(F f) {
 
 }  // namespace
 
-// The wait cursor for the lifetime of a scope, or until release().
-class CJournalView::WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { release(); }
-    void release() {
-        if (m_on) QGuiApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on = true;
-};
-
 CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
                            JournalFields fields, QWidget* parent)
     : CMVView(149, parent), m_module(std::move(module)), m_fields(fields), m_pSet(std::move(set)) {
     RecordPosition = 1;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = mv::core::Clock::current().Now();
     moduleDate() = now;
     SavedRecordDate = now;
 
@@ -126,7 +93,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
             guarded([this](int column) { OnColumnClick(column); }));
     connect(m_wndNew, &QPushButton::clicked, this, guarded([this](bool) { OnCalendarClick(); }));
 
-    using namespace JournalCmd;
+    using namespace RecordCmd;
     on({New, NewRecord}, [this](int) { OnCalendarClick(); });
     on({Cancel, CancelRecord}, [this](int) { OnCancel(); });
     on({Delete, DeleteRecord}, [this](int) { OnDelete(); });
@@ -747,7 +714,7 @@ void CJournalView::OnColumnClick(int column) {
 }
 
 void CJournalView::OnListStyle(int command) {
-    using namespace JournalCmd;
+    using namespace RecordCmd;
     const int style = command == SmallIcons   ? gui::LVS_SMALLICON
                       : command == LargeIcons ? gui::LVS_ICON
                       : command == ListStyle  ? gui::LVS_LIST
@@ -871,7 +838,7 @@ void CJournalView::showCalendarDate(const QDateTime& when) {
 }
 
 QDateTime CJournalView::dayWithTimeNow(int year, int month, int day) const {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = mv::core::Clock::current().Now();
     ScratchTime = now;
     ScratchTimeT = now.toSecsSinceEpoch();
     const QDate first(year, month, 1);

@@ -7,6 +7,7 @@
 #include "journals/EmptyHint.h"
 #include "platform/gui/ListView.h"
 #include "ui/CMVView.h"
+#include "ui/RecordCommands.h"
 
 class CCounterSet;
 class CMsacal70;
@@ -21,6 +22,10 @@ namespace mv::db {
 class RecordSet;
 }
 
+namespace mv::ui {
+class WaitCursor;
+}
+
 // Control ids of the journal template 149 (each widget's objectName).
 namespace JournalCtl {
 inline constexpr int Calendar = 1207;
@@ -30,21 +35,6 @@ inline constexpr int Title = 1276;
 inline constexpr int Body = 889;
 inline constexpr int NewButton = 1219;
 }  // namespace JournalCtl
-
-// Commands a journal view answers.
-namespace JournalCmd {
-inline constexpr int New = 32771;
-inline constexpr int NewRecord = 32780;
-inline constexpr int Cancel = 32772;
-inline constexpr int CancelRecord = 32779;
-inline constexpr int Delete = 32773;
-inline constexpr int DeleteRecord = 32781;
-inline constexpr int Save = 33061;
-inline constexpr int SmallIcons = 33134;
-inline constexpr int LargeIcons = 33135;
-inline constexpr int ListStyle = 59410;
-inline constexpr int Details = 59411;
-}  // namespace JournalCmd
 
 // The journal view: a calendar, a list of the module's records, a title edit and a rich-text
 // body, over one table of dated notes. The four journals differ in their table, globals and
@@ -158,7 +148,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    class WaitCursor;
+    using WaitCursor = mv::ui::WaitCursor;
     bool WriteRecord(WaitCursor& wait);
     void OnSize(int cx, int cy);
     void setFieldsEditable(bool on);

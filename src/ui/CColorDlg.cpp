@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "platform/core/RandomSource.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "data/ModuleTable.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/ResourceBundle.h"
 #include "ui/AppState.h"
@@ -177,6 +178,6 @@ void SendFormatBroadcast(int command) {
 
 bool FormatCommandsEnabled() {
     CMVView* view = ActiveModuleView;
-    if (!view || view->ModuleId == 1 || view->ModuleId == 3) return false;
+    if (!view || mv::data::HasPlainRecords(view->ModuleId)) return false;
     return !view->IsEmpty() || EditMode == EditAdding;
 }

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "data/CMVFont.h"
+#include "data/ModuleTable.h"
 #include "platform/db/DbError.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
@@ -124,7 +125,7 @@ bool CMVView::UpdateData(bool save) {
 
 void CMVView::CreateView(int moduleId) {
     ModuleId = moduleId;
-    if (m_created || moduleId == 0) return;
+    if (m_created || moduleId == mv::data::Module::Launcher) return;
     MakeBrushes();
     setWindowTitle(QStringLiteral("MV"));
     m_windowId = FirstPaneId + moduleId;

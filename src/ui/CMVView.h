@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/gui/CommandRouter.h"
+#include "ui/RecordCommands.h"
 
 namespace mv::db {
 class RecordSet;
@@ -34,12 +35,6 @@ inline constexpr int Bullet = 24;
 inline constexpr int TextColor = 25;
 inline constexpr int FontNameSize = 26;  // FontBarFace and FontBarSize
 }  // namespace Broadcast
-
-// Record commands that the record view routes to OnMove.
-inline constexpr int ID_RECORD_FIRST = 59648;
-inline constexpr int ID_RECORD_LAST = 59649;
-inline constexpr int ID_RECORD_NEXT = 59650;
-inline constexpr int ID_RECORD_PREV = 59651;
 
 // The frame's first-pane window id; a view's window is made with 59648 + its module id.
 inline constexpr int FirstPaneId = 59648;

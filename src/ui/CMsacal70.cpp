@@ -4,6 +4,8 @@
 #include <QTextCharFormat>
 #include <QToolButton>
 
+#include "platform/core/Clock.h"
+
 namespace {
 
 QColor fromColorRef(long c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -102,7 +104,7 @@ void CMsacal70::SetYear(short year) {
 }
 
 void CMsacal70::Today() {
-    const QDate t = QDate::currentDate();
+    const QDate t = mv::core::Clock::current().Today();
     moveTo(t, t.year(), t.month());
 }
 

@@ -1,9 +1,7 @@
 #include "ui/ColorScheme.h"
 
-#include <cstdlib>
-#include <ctime>
-
 #include "data/CMVColor.h"
+#include "data/ModuleTable.h"
 #include "platform/db/DbError.h"
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
@@ -35,7 +33,8 @@ QString rowFilter(int id) { return QStringLiteral("[cID] = %1").arg(id); }
 }  // namespace
 
 void LoadColors(int moduleId) {
-    const int row = moduleId == 0 ? 1 : moduleId;
+    // The launcher shows in the address book's colours.
+    const int row = moduleId == mv::data::Module::Launcher ? 1 : moduleId;
     if (!CurrentDatabase) {
         ColorScheme = DefaultColorScheme();
         return;
@@ -113,13 +112,3 @@ void SaveColors() {
     }
     set.Close();
 }
-
-int RandomInRange(int low, int high) {
-    if (high < low) std::swap(low, high);
-    // Unsigned, so that a span over the whole int range neither overflows nor divides by 0.
-    const unsigned span = unsigned(high) - unsigned(low) + 1u;
-    const unsigned r = unsigned(std::rand());
-    return int(unsigned(low) + (span == 0 ? r : r % span));
-}
-
-void SeedRandomFromClock() { std::srand(unsigned(std::time(nullptr)) | 1u); }

@@ -45,9 +45,3 @@ void LoadColors(int moduleId);
 // Writes ColorScheme into the Colors row of the active module. A database error is shown
 // with the stop icon; the row then keeps its old values. A missing row is added.
 void SaveColors();
-
-// A whole number from low to high, both included, from the runtime's generator (std::rand).
-// Bounds given the wrong way round are taken the right way round.
-int RandomInRange(int low, int high);
-// Seeds the runtime's generator from the clock, never with 0 (the document does this once).
-void SeedRandomFromClock();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/core/Seam.h"
+
 class QFont;
 class QWidget;
 
@@ -19,7 +21,7 @@ public:
 
 inline constexpr int RecordPositionPane = 4;
 
-class IFrameHost : public IStatusBar {
+class IFrameHost : public IStatusBar, public mv::core::Seam<IFrameHost> {
 public:
     // The window the views are children of.
     virtual QWidget* FrameWindow() = 0;
@@ -30,6 +32,7 @@ public:
     virtual void PostRelayout() = 0;
 };
 
-// Not owned; clear it before the frame goes.
+// IFrameHost::setCurrent and installed(): there is no default frame. Not owned; clear it
+// before the frame goes.
 void SetFrameHost(IFrameHost* host);
 IFrameHost* FrameHost();

@@ -26,6 +26,8 @@
 #include "data/Schema.h"
 #include "data/Seed.h"
 #include "platform/db/Database.h"
+#include "support/DataFakes.h"
+#include "support/TestDatabase.h"
 
 using mv::db::Database;
 using mv::db::DbError;
@@ -33,47 +35,12 @@ using namespace mv::data;
 
 namespace {
 
-struct Shown {
-    QString text;
-    unsigned flags;
-};
+using Shown = mv::test::ShownError;
+using FakeContext = mv::test::FakeCategoryContext;
+using ContextGuard = mv::test::CategoryContextScope;
 
 // A fresh database made by the shipped schema and seed code, plus a recording error sink.
-struct Fixture {
-    QTemporaryDir dir;
-    QString path;
-    Database db;
-    QList<Shown> shown;
-    DriverErrorHandler previous;
-
-    Fixture() {
-        path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        MakeDatabaseFile(path);
-        db.OpenFile(path);
-        previous = SetDriverErrorHandler([this](const QString& t, unsigned f) {
-            shown.append({t, f});
-        });
-    }
-    ~Fixture() { SetDriverErrorHandler(previous); }
-
-    QVariant value(const QString& sql) { return db.QueryValue(sql); }
-    qlonglong count(const QString& table, const QString& where = {}) {
-        return value(
-                   QStringLiteral("SELECT count(*) FROM [%1]%2")
-                       .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
-            .toLongLong();
-    }
-    // The rows of a table as "a,b,c" strings, in rowid order.
-    QStringList rows(const QString& table) {
-        QStringList out;
-        for (const auto& r :
-             db.QueryRows(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table))) {
-            QStringList cells;
-            for (const auto& v : r) cells << v.toString();
-            out << cells.join(u',');
-        }
-        return out;
-    }
+struct Fixture : mv::test::TestDatabase, mv::test::DriverErrorRecorder {
     // Statements run since the log was last cleared, without the record sets' own selects.
     QStringList statements() {
         QStringList out;
@@ -82,27 +49,6 @@ struct Fixture {
         return out;
     }
 };
-
-struct FakeContext : ICategoryContext {
-    int module = 0;
-    bool manager = false;
-    long primary = 0, secondary = 0;
-    int ActiveModuleId() const override { return module; }
-    bool HasManager(int m) const override { return manager && m == module; }
-    long CurrentPrimaryID(int) const override { return primary; }
-    long CurrentSecondaryID(int) const override { return secondary; }
-};
-
-struct ContextGuard {
-    ICategoryContext* previous;
-    explicit ContextGuard(ICategoryContext* c) : previous(SetCategoryContext(c)) {}
-    ~ContextGuard() { SetCategoryContext(previous); }
-};
-
-void resetCurrentIds() {
-    CurrentApptID = CurrentNotepadID = CurrentCallID = CurrentDiaryID = CurrentToDoID =
-        CurrentEntryID = 0;
-}
 
 QStringList columnsOf(Database& db, const QString& table) {
     QStringList out;
@@ -116,7 +62,7 @@ QStringList columnsOf(Database& db, const QString& table) {
 class TestData : public QObject {
     Q_OBJECT
 private slots:
-    void init() { resetCurrentIds(); }
+    void init() { mv::test::ResetCurrentIds(); }
 
     // ---- file format
     void schemaColumns_data();

@@ -1,7 +1,6 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QtTest>
@@ -12,13 +11,15 @@
 #include "data/CategoryContext.h"
 #include "data/CurrentIds.h"
 #include "data/ErrorSink.h"
-#include "data/Seed.h"
 #include "journals/CNotepadView.h"
 #include "journals/EmptyHint.h"
 #include "platform/db/Database.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
+#include "support/CategoryManagers.h"
+#include "support/Fixtures.h"
+#include "support/Rows.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
 #include "ui/CRichText.h"
@@ -31,22 +32,7 @@ namespace {
 
 constexpr int kModule = 2;
 
-// The frame as the view sees it: its window and the panes the view writes.
-class FakeFrame : public IFrameHost {
-public:
-    QHash<int, QString> panes;
-    QWidget window;
-
-    void SetPaneText(int pane, const QString& text) override { panes[pane] = text; }
-    void SetPaneWidth(int, int) override {}
-    QWidget* FrameWindow() override { return &window; }
-    void SetViewFont(const QFont&) override {}
-    void PostRelayout() override {}
-};
-
-QDateTime at(const char* text) {
-    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
-}
+constexpr auto at = mv::test::At;
 
 QString str(int id) { return ResourceBundle::LoadString(id); }
 
@@ -54,67 +40,32 @@ QString str(int id) { return ResourceBundle::LoadString(id); }
 // secondary 20 "Novels", primary 6 "Films", secondary 21 "Urgent" of the built-in primary 1),
 // the managers loaded, and a frame to write into. A view opened with no current primary
 // selects primary 1.
-struct Fixture {
-    QTemporaryDir dir;
-    Database db;
-    FakeFrame frame;
-    ScriptedMessageService messages;
-    MessageServiceScope scope{&messages};
-    ScriptedDialogs dialogs;
-    DialogsScope dialogScope{&dialogs};
+struct Fixture : mv::test::ViewFixture {
     int hints = 0;
     std::unique_ptr<CNotepadView> view;
 
     Fixture() {
-        const QString path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        mv::data::MakeDatabaseFile(path);
-        db.OpenFile(path);
-        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (5, 2, 'Books')"));
-        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (6, 2, 'Films')"));
-        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (5, 20, 2, 'Novels')"));
-        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (1, 21, 2, 'Urgent')"));
-        CurrentDatabase = &db;
-        SetFrameHost(&frame);
+        mv::test::InsertPrimary(db, 5, 2, QStringLiteral("Books"));
+        mv::test::InsertPrimary(db, 6, 2, QStringLiteral("Films"));
+        mv::test::InsertSecondary(db, 5, 20, 2, QStringLiteral("Novels"));
+        mv::test::InsertSecondary(db, 1, 21, 2, QStringLiteral("Urgent"));
         SetEmptyHintStarter([this](EmptyHintRecord r) { hints += r.show ? 1 : 0; });
-        for (CCategoryManager& m : CategoryManagers) {
-            m.CurrentPrimaryID = m.CurrentSecondaryID = 0;
-            m.CurrentPrimaryIndex = m.CurrentSecondaryIndex = 0;
-        }
-        for (int module : kCategoryModules) {
-            CategoryManagerForModule(module)->Init(module);
-            CategoryManagerForModule(module)->Load();
-        }
-        EditMode = EditNone;
-        CurrentNotepadID = 0;
-        CurrentNotepadTitle.clear();
+        teardown.add([] { SetEmptyHintStarter({}); });
+        mv::test::LoadCategoryManagers(teardown);
         NotepadListStyle = 1;
-        NotepadSort.clear();
         frame.window.resize(900, 700);
         frame.window.show();
-    }
-    ~Fixture() {
-        view.reset();
-        ActiveModuleView = nullptr;
-        SetEmptyHintStarter({});
-        SetCategoryContext(nullptr);
-        SetFrameHost(nullptr);
-        CurrentDatabase = nullptr;
     }
 
     // A note filed under the built-in primary 1, which a newly opened view lists.
     void note(long id, const char* when, const QString& title,
               const QString& memo = QStringLiteral("'plain'"), bool fileDefault = true) {
-        db.Execute(QStringLiteral("INSERT INTO NotePad VALUES (?, ?, ?, ?)"),
-                   {qlonglong(id), at(when), title, memo});
+        mv::test::InsertNote(db, id, at(when), title, memo);
         if (fileDefault) filePrimary(id, 1);
     }
-    void filePrimary(long owner, long p) {
-        db.Execute(QStringLiteral("INSERT INTO Primary_Relation VALUES (?, ?, 2)"),
-                   {qlonglong(owner), qlonglong(p)});
-    }
+    void filePrimary(long owner, long p) { mv::test::FilePrimary(db, owner, p, kModule); }
     void fileSecondary(long owner, long p, long s) {
-        db.Execute(QStringLiteral("INSERT INTO Secondary_Relation VALUES (?, ?, ?, 2)"),
-                   {qlonglong(owner), qlonglong(p), qlonglong(s)});
+        mv::test::FileSecondary(db, owner, p, s, kModule);
     }
     void setCategories(long p, long s) {
         CCategoryManager* m = CategoryManagerForModule(kModule);
@@ -345,7 +296,7 @@ void TestJournals::memoSaveAndShortMemoNotCopied() {
     f.clickRow(0);
     f.typeTitle(QStringLiteral("!"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51468}));
     QCOMPARE(f.value("title", 43).toString(), QStringLiteral("Short!"));
     const QString stored = f.value("memo", 43).toString();
@@ -365,7 +316,7 @@ void TestJournals::titleLengths() {
     QCOMPARE(v->TitleEdit()->text(), stored);
     f.typeBody(QStringLiteral("more"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.value("title", 45).toString(), stored);
 
     f.messages.setNextAnswer(IDOK);
@@ -387,10 +338,10 @@ void TestJournals::emptyState() {
     QCOMPARE(f.hints, 1);
     // Nothing to save, cancel, delete or move to; a new note can be started.
     for (int id :
-         {int(JournalCmd::Save), int(JournalCmd::Cancel), int(JournalCmd::Delete), ID_RECORD_FIRST,
+         {int(RecordCmd::Save), int(RecordCmd::Cancel), int(RecordCmd::Delete), ID_RECORD_FIRST,
           ID_RECORD_LAST, ID_RECORD_NEXT, ID_RECORD_PREV, CNotepadView::kPrintCommand})
         QCOMPARE(v->commandEnabled(id), std::optional<bool>(false));
-    QCOMPARE(v->commandEnabled(JournalCmd::New), std::optional<bool>(true));
+    QCOMPARE(v->commandEnabled(RecordCmd::New), std::optional<bool>(true));
 }
 
 void TestJournals::broadcastsResetThenRequery() {
@@ -443,15 +394,15 @@ void TestJournals::newNoteFromDayClickThroughSave() {
     QCOMPARE(f.frame.panes.value(RecordPositionPane), str(51497));
     QCOMPARE(f.frame.window.windowTitle(),
              QStringLiteral("Notepad %1 %2").arg(str(59673), str(51497)));
-    QCOMPARE(v->commandEnabled(JournalCmd::New), std::optional<bool>(false));
+    QCOMPARE(v->commandEnabled(RecordCmd::New), std::optional<bool>(false));
     QCOMPARE(v->commandEnabled(ID_RECORD_FIRST), std::optional<bool>(false));
-    QCOMPARE(v->commandEnabled(JournalCmd::Save), std::optional<bool>(true));
+    QCOMPARE(v->commandEnabled(RecordCmd::Save), std::optional<bool>(true));
 
     f.typeTitle(QStringLiteral("Dentist"));
     f.typeBody(QStringLiteral("at ten"));
     f.db.ClearStatementLog();
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
 
     // The id from counter 7, the links to the current secondary and primary, then the row.
@@ -489,7 +440,7 @@ void TestJournals::firstNoteOnEmptyTableWithBodyOnly() {
     f.typeBody(QStringLiteral("only a body"));
     QVERIFY(v->IsChanged());
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
     QCOMPARE(f.column0(), QStringList{"untitled"});
@@ -502,17 +453,17 @@ void TestJournals::cancelEdit() {
     Fixture f;
     f.note(71, "2024-07-01 09:00:00", QStringLiteral("Keep"));
     CNotepadView* v = f.open();
-    QCOMPARE(v->commandEnabled(JournalCmd::Cancel), std::optional<bool>(false));
+    QCOMPARE(v->commandEnabled(RecordCmd::Cancel), std::optional<bool>(false));
     f.typeTitle(QStringLiteral("er"));
-    QCOMPARE(v->commandEnabled(JournalCmd::Cancel), std::optional<bool>(true));
+    QCOMPARE(v->commandEnabled(RecordCmd::Cancel), std::optional<bool>(true));
 
     f.messages.setNextAnswer(IDNO);
-    v->onCommand(JournalCmd::Cancel);
+    v->onCommand(RecordCmd::Cancel);
     QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Keeper"));
     QVERIFY(v->IsChanged());
 
     f.messages.setNextAnswer(IDYES);
-    v->onCommand(JournalCmd::CancelRecord);
+    v->onCommand(RecordCmd::CancelRecord);
     QCOMPARE(f.asked(), (QList<unsigned>{51451, 51451}));
     QCOMPARE(f.messages.last().flags, MB_YESNO | MB_ICONQUESTION);
     QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Keep"));
@@ -566,7 +517,7 @@ void TestJournals::cancelAfterRefusedNewNoteReturnsToBrowsing() {
     QCOMPARE(CurrentNotepadID, 85L);
     QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Held note"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51451, 51468}));
     QCOMPARE(f.value("title", 85).toString(), QStringLiteral("Held note"));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
@@ -584,7 +535,7 @@ void TestJournals::deleteNote() {
     QCOMPARE(CurrentNotepadID, 92L);
     f.db.ClearStatementLog();
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Delete);
+    v->onCommand(RecordCmd::Delete);
     QCOMPARE(f.asked(), (QList<unsigned>{51450}));
     QVERIFY(f.db.StatementLog().contains(QStringLiteral("DELETE * FROM NotePad WHERE [cID] = 92")));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [cID] = 92")), 0L);
@@ -604,7 +555,7 @@ void TestJournals::deleteNote() {
 
     // The last one: the view is empty.
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::DeleteRecord);
+    v->onCommand(RecordCmd::DeleteRecord);
     QVERIFY(v->IsEmpty());
     QCOMPARE(EditMode, EditNone);
     QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("0 of 0"));
@@ -618,11 +569,11 @@ void TestJournals::deleteRefusedKeepsChanges() {
     CNotepadView* v = f.open();
     f.typeTitle(QStringLiteral(" two"));
     f.messages.setNextAnswer(IDCANCEL);
-    v->onCommand(JournalCmd::Delete);
+    v->onCommand(RecordCmd::Delete);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
     QVERIFY(v->IsChanged());
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51450, 51468}));
     QCOMPARE(f.value("title", 95).toString(), QStringLiteral("Draft two"));
 }
@@ -747,7 +698,7 @@ void TestJournals::yearChange() {
     // A changed note saved now is stored in the new year.
     f.typeTitle(QStringLiteral(" moved"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.value("date", 131).toDateTime().date(), QDate(2022, 3, 15));
 }
 
@@ -760,7 +711,7 @@ void TestJournals::formatCommandsMarkBodyChanged() {
     v->onCommand(33099);  // bold
     QVERIFY(v->IsChanged());
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51468}));
     QVERIFY(f.value("memo", 141).toString().contains(QStringLiteral("\\b")));
 
@@ -782,7 +733,7 @@ void TestJournals::editedNoteKeepsItsRow() {
     f.clickRow(0);
     f.typeTitle(QStringLiteral("r"));
     f.messages.setNextAnswer(IDOK);
-    v->onCommand(JournalCmd::Save);
+    v->onCommand(RecordCmd::Save);
     QCOMPARE(f.column0(), (QStringList{"Earlyr", "Late"}));
     QCOMPARE(v->List()->firstSelectedItem(), 0);
     QCOMPARE(f.frame.panes.value(0), str(57345));

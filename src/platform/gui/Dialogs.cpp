@@ -10,18 +10,12 @@
 
 namespace mv::gui {
 
-namespace {
-Dialogs* g_current = nullptr;
-}  // namespace
-
 Dialogs::~Dialogs() = default;
 
-Dialogs& Dialogs::current() {
-    static QtDialogs production;
-    return g_current ? *g_current : production;
+Dialogs& Dialogs::production() {
+    static QtDialogs dialogs;
+    return dialogs;
 }
-
-void Dialogs::setCurrent(Dialogs* dialogs) { g_current = dialogs; }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial, QWidget* parent,
                                              const QString& title) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/core/Seam.h"
+
 class QDialog;
 class QPrinter;
 class QWidget;
@@ -17,7 +19,7 @@ namespace mv::gui {
 
 // Every modal dialog of the program runs through the current seam, so tests can answer
 // the common dialogs and script the program's own dialogs one by one.
-class Dialogs {
+class Dialogs : public mv::core::Seam<Dialogs> {
 public:
     virtual ~Dialogs();
 
@@ -35,9 +37,8 @@ public:
     // Runs one of the program's dialogs modally and returns its result code.
     virtual int exec(QDialog& dialog) = 0;
 
-    static Dialogs& current();
-    // Null restores the production seam. The caller keeps ownership.
-    static void setCurrent(Dialogs* dialogs);
+    // QtDialogs; current() and setCurrent() come from the seam.
+    static Dialogs& production();
 };
 
 class QtDialogs : public Dialogs {
@@ -98,12 +99,6 @@ private:
     QColor m_lastColor;
 };
 
-class DialogsScope {
-public:
-    explicit DialogsScope(Dialogs* d) { Dialogs::setCurrent(d); }
-    ~DialogsScope() { Dialogs::setCurrent(nullptr); }
-    DialogsScope(const DialogsScope&) = delete;
-    DialogsScope& operator=(const DialogsScope&) = delete;
-};
+using DialogsScope = mv::core::SeamScope<Dialogs>;
 
 }  // namespace mv::gui

@@ -10,8 +10,6 @@
 namespace mv::gui {
 
 namespace {
-Launcher* g_current = nullptr;
-
 const QStringList kAllowedSchemes{QStringLiteral("http"), QStringLiteral("https"),
                                   QStringLiteral("ftp"),  QStringLiteral("ftps"),
                                   QStringLiteral("sftp"), QStringLiteral("mailto")};
@@ -111,12 +109,10 @@ Launcher::Result Launcher::startWordProcessor(const QString& document) {
     return startFirst(m_settings.wordProcessors, args);
 }
 
-Launcher& Launcher::current() {
-    static ProcessLauncher production(LauncherSettings::fromProfile(Profile::current()));
-    return g_current ? *g_current : production;
+Launcher& Launcher::production() {
+    static ProcessLauncher launcher(LauncherSettings::fromProfile(Profile::current()));
+    return launcher;
 }
-
-void Launcher::setCurrent(Launcher* launcher) { g_current = launcher; }
 
 bool ProcessLauncher::startDetached(const QString& program, const QStringList& args) {
     return QProcess::startDetached(program, args);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/core/Seam.h"
+
 namespace mv::gui {
 
 class Profile;
@@ -27,7 +29,7 @@ struct LauncherSettings {
 };
 
 // Starts programs without waiting, always with an argument list and never through a shell.
-class Launcher {
+class Launcher : public mv::core::Seam<Launcher> {
 public:
     enum class Result {
         Started,
@@ -58,9 +60,9 @@ public:
     static bool isAllowedUrl(const QString& target);
     static QString mailtoUrl(const QString& address);
 
-    static Launcher& current();
-    // Null restores the production launcher. The caller keeps ownership.
-    static void setCurrent(Launcher* launcher);
+    // A ProcessLauncher with the profile's settings; current() and setCurrent() come from the
+    // seam.
+    static Launcher& production();
 
 protected:
     // Starts program (a full path) detached with args; false when it could not be started.
@@ -107,5 +109,7 @@ private:
     bool m_succeed = true;
     QList<Start> m_starts;
 };
+
+using LauncherScope = mv::core::SeamScope<Launcher>;
 
 }  // namespace mv::gui

@@ -7,15 +7,12 @@
 #include <QPushButton>
 #include <QThread>
 #include <QtDebug>
-#include <atomic>
 
 #include "platform/gui/ResourceBundle.h"
 
 namespace mv::gui {
 
 namespace {
-
-std::atomic<MessageService*> g_current{nullptr};
 
 QMessageBox::StandardButton standardOf(int id) {
     switch (id) {
@@ -127,13 +124,10 @@ void MessageService::showIdModeless(unsigned stringId, unsigned flags) {
     showModeless(stringId, ResourceBundle::LoadString(int(stringId)), flags);
 }
 
-MessageService& MessageService::current() {
-    static QtMessageService production;
-    MessageService* s = g_current.load();
-    return s ? *s : production;
+MessageService& MessageService::production() {
+    static QtMessageService service;
+    return service;
 }
-
-void MessageService::setCurrent(MessageService* service) { g_current.store(service); }
 
 int QtMessageService::show(unsigned, const QString& text, unsigned flags) {
     QPointer<QMessageBox> box = makeBox(text, flags);

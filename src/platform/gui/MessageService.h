@@ -5,6 +5,8 @@
 #include <QQueue>
 #include <QString>
 
+#include "platform/core/Seam.h"
+
 namespace mv::gui {
 
 // Message-box flags and results keep their Win32 values: the callers pass them as numbers.
@@ -40,7 +42,7 @@ int defaultButtonOf(unsigned flags);
 
 // Every message box of the program goes through the current service, so tests can script
 // the answers and read what was shown.
-class MessageService {
+class MessageService : public mv::core::Seam<MessageService> {
 public:
     virtual ~MessageService();
 
@@ -55,9 +57,8 @@ public:
     void showIdModeless(unsigned stringId, unsigned flags);
     int showText(const QString& text, unsigned flags) { return show(0, text, flags); }
 
-    static MessageService& current();
-    // Null restores the production service. The caller keeps ownership.
-    static void setCurrent(MessageService* service);
+    // QtMessageService; current() and setCurrent() come from the seam.
+    static MessageService& production();
 };
 
 // QMessageBox with the application's display name as its title.
@@ -95,12 +96,6 @@ private:
 };
 
 // Installs a service for the lifetime of a scope (tests).
-class MessageServiceScope {
-public:
-    explicit MessageServiceScope(MessageService* s) { MessageService::setCurrent(s); }
-    ~MessageServiceScope() { MessageService::setCurrent(nullptr); }
-    MessageServiceScope(const MessageServiceScope&) = delete;
-    MessageServiceScope& operator=(const MessageServiceScope&) = delete;
-};
+using MessageServiceScope = mv::core::SeamScope<MessageService>;
 
 }  // namespace mv::gui

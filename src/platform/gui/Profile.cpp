@@ -5,8 +5,6 @@
 namespace mv::gui {
 
 namespace {
-Profile* g_current = nullptr;
-
 QString keyOf(const QString& section, const QString& key) { return section + u'/' + key; }
 }  // namespace
 
@@ -51,12 +49,9 @@ bool Profile::contains(const QString& section, const QString& key) const {
 
 void Profile::sync() { m_settings->sync(); }
 
-Profile& Profile::current() {
-    if (g_current) return *g_current;
+Profile& Profile::production() {
     static Profile defaultProfile;
     return defaultProfile;
 }
-
-void Profile::setCurrent(Profile* profile) { g_current = profile; }
 
 }  // namespace mv::gui

@@ -3,13 +3,15 @@
 #include <QString>
 #include <memory>
 
+#include "platform/core/Seam.h"
+
 class QSettings;
 
 namespace mv::gui {
 
 // The user's profile: QSettings("Tarnwick", "Tarnwick Morvane"), read and written by section
 // and key like the framework's profile calls.
-class Profile {
+class Profile : public mv::core::Seam<Profile> {
 public:
     Profile();
     // Takes over the given settings (tests pass an INI file in a temporary folder).
@@ -32,12 +34,13 @@ public:
 
     QSettings& settings() const { return *m_settings; }
 
-    static Profile& current();
-    // Null restores the default profile. The caller keeps ownership.
-    static void setCurrent(Profile* profile);
+    // The user's default profile; current() and setCurrent() come from the seam.
+    static Profile& production();
 
 private:
     std::unique_ptr<QSettings> m_settings;
 };
+
+using ProfileScope = mv::core::SeamScope<Profile>;
 
 }  // namespace mv::gui

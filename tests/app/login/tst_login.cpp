@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
 #include <memory>
 
 #include "app/CDataCentral.h"
@@ -32,6 +31,8 @@
 #include "platform/gui/MessageService.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
+#include "support/ClockFakes.h"
+#include "support/ProgramFixture.h"
 #include "ui/AppState.h"
 
 using namespace mv::gui;
@@ -46,72 +47,25 @@ struct Row {
     QString password;
 };
 
-struct RecordingManagers : ICategoryBarManagers {
-    bool HasManager(int) const override { return true; }
-    int CurrentPrimaryIndex(int) const override { return 0; }
-    int CurrentSecondaryIndex(int) const override { return 0; }
-    void SelectPrimaryByIndex(int, int) override {}
-    void SelectSecondaryByIndex(int, int) override {}
-    void RefreshSecondary(int) override {}
-    void Init(int m) override { loads << QStringLiteral("i%1").arg(m); }
-    void Load(int m) override { loads << QStringLiteral("l%1").arg(m); }
-    QStringList loads;
-};
-
-class FixedClock : public mv::app::Clock {
-public:
-    explicit FixedClock(QDate d) : day(d) {}
-    QDate Today() const override { return day; }
-    QDate day;
-};
-
-class MaxRandom : public mv::app::RandomSource {
-public:
-    int Bounded(int max) override {
-        maxima << max;
-        return max;
-    }
-    QList<int> maxima;
-};
-
-// Returns at once, remembering the delays asked for.
-class InstantSleeper : public mv::app::Sleeper {
-public:
-    bool SleepFor(int ms) override {
-        std::lock_guard lock(mutex);
-        asked << ms;
-        return true;
-    }
-    void WakeAll() override {}
-    std::mutex mutex;
-    QList<int> asked;
-};
-
-// The real sleeper, telling whether the sleeps were cut short.
-class WatchedSleeper : public mv::app::InterruptibleSleeper {
-public:
-    bool SleepFor(int ms) override {
-        ++started;
-        const bool full = InterruptibleSleeper::SleepFor(ms);
-        (full ? completed : interrupted)++;
-        return full;
-    }
-    std::atomic<int> started{0}, completed{0}, interrupted{0};
-};
+using mv::test::FixedClock;
+using mv::test::InstantSleeper;
+using mv::test::MaxRandom;
+using mv::test::WatchedSleeper;
 
 }  // namespace
 
 class TestLogin : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Profile> m_profile;
-    std::unique_ptr<ScriptedMessageService> m_msgs;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<mv::test::ProgramFixture> m_fx;
+    QTemporaryDir* m_dir = nullptr;
+    Profile* m_profile = nullptr;
+    ScriptedMessageService* m_msgs = nullptr;
+    ScriptedDialogs* m_dialogs = nullptr;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<CommandMap> m_appTarget;
     std::unique_ptr<mv::db::Database> m_db;
-    RecordingManagers m_managers;
+    mv::test::FakeCategoryBarManagers m_managers;
     QList<int> m_commands;
 
     QString dbPath() const { return m_dir->filePath(QStringLiteral("qorvel.mdb")); }
@@ -177,14 +131,13 @@ private slots:
     void cleanupTestCase() { ResourceBundle::unload(); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_profile = std::make_unique<Profile>(m_dir->filePath(QStringLiteral("profile.ini")));
-        Profile::setCurrent(m_profile.get());
-        m_msgs = std::make_unique<ScriptedMessageService>();
-        MessageService::setCurrent(m_msgs.get());
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-        Dialogs::setCurrent(m_dialogs.get());
+        m_fx = std::make_unique<mv::test::ProgramFixture>();
+        QVERIFY(m_fx->dir.isValid());
+        m_fx->installDialogs();
+        m_dir = &m_fx->dir;
+        m_profile = &m_fx->profile;
+        m_msgs = &m_fx->messages;
+        m_dialogs = &m_fx->dialogs;
         m_commands.clear();
         m_router = std::make_unique<CommandRouter>();
         m_appTarget = std::make_unique<CommandMap>();
@@ -193,33 +146,28 @@ private slots:
             m_appTarget->on(id, [this, id] { m_commands << id; });
         m_router->setApp(m_appTarget.get());
         CommandRouter::setInstance(m_router.get());
-        m_managers.loads.clear();
-        SetCategoryBarManagers(&m_managers);
+        m_fx->teardown.add([this] {
+            CommandRouter::setInstance(nullptr);
+            m_router.reset();
+        });
+        m_managers = {};
+        m_managers.everyModule = true;
+        m_fx->installCategoryBarManagers(&m_managers);
 
         mv::data::MakeDatabaseFile(dbPath());
         registerSource();
         m_db = std::make_unique<mv::db::Database>();
         CurrentDatabase = m_db.get();
-        UserLogin.Reset();
+        m_fx->teardown.add([this] {
+            UserLogin.Reset();
+            CurrentDatabase = nullptr;
+            m_db.reset();
+        });
         UserLogin.RegistryPath = registryPath();
         UserLogin.TraceOff = [](mv::db::Database&) { return 0; };
-        EditMode = EditNone;
-        CurrentEntryID = 0;
     }
 
-    void cleanup() {
-        UserLogin.Reset();
-        CurrentDatabase = nullptr;
-        m_db.reset();
-        SetCategoryBarManagers(nullptr);
-        CommandRouter::setInstance(nullptr);
-        m_router.reset();
-        Dialogs::setCurrent(nullptr);
-        MessageService::setCurrent(nullptr);
-        Profile::setCurrent(nullptr);
-        m_profile.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     // ------------------------------------------------------------ credentials
 

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -14,12 +15,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
+#include <stdexcept>
 
 #include "app/CMainFrame.h"
 #include "app/CPIMApp.h"
 #include "app/CPIMDoc.h"
 #include "app/CategoryBarManagers.h"
-#include "app/DDX.h"
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
 #include "data/CurrentIds.h"
@@ -30,10 +31,12 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
 #include "platform/gui/SingleInstance.h"
+#include "support/ProgramFixture.h"
 #include "ui/AppState.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
 #include "ui/ColorScheme.h"
+#include "ui/DDX.h"
 
 using namespace mv::gui;
 
@@ -68,26 +71,18 @@ public:
     QList<int> broadcasts;
 };
 
-struct FakeManagers : ICategoryBarManagers {
-    bool HasManager(int m) const override {
-        return m == 1 || m == 2 || m == 3 || m == 6 || m == 7 || m == 8;
+using FakeManagers = mv::test::FakeCategoryBarManagers;
+
+// A module view whose opening fails: its table is not in the database, or something else throws.
+class FailingView : public TestView {
+public:
+    explicit FailingView(bool database) : database(database) {}
+    void OnInitialUpdate() override {
+        TestView::OnInitialUpdate();
+        if (database) CurrentDatabase->ExecuteSQL(QStringLiteral("SELECT * FROM [NoSuchTable]"));
+        throw std::runtime_error("view could not be made");
     }
-    int CurrentPrimaryIndex(int) const override { return primary; }
-    int CurrentSecondaryIndex(int) const override { return secondary; }
-    void SelectPrimaryByIndex(int m, int i) override {
-        calls << QStringLiteral("p%1:%2").arg(m).arg(i);
-        primary = i;
-    }
-    void SelectSecondaryByIndex(int m, int i) override {
-        calls << QStringLiteral("s%1:%2").arg(m).arg(i);
-        secondary = i;
-    }
-    void RefreshSecondary(int m) override { calls << QStringLiteral("r%1").arg(m); }
-    void Init(int m) override { calls << QStringLiteral("i%1").arg(m); }
-    void Load(int m) override { calls << QStringLiteral("l%1").arg(m); }
-    int primary = 0;
-    int secondary = 0;
-    QStringList calls;
+    bool database;
 };
 
 TestView* Active() { return dynamic_cast<TestView*>(ActiveModuleView); }
@@ -100,9 +95,10 @@ class TestAppShell : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Profile> m_profile;
-    std::unique_ptr<ScriptedMessageService> m_msgs;
+    std::unique_ptr<mv::test::ProgramFixture> m_fx;
+    QTemporaryDir* m_dir = nullptr;
+    Profile* m_profile = nullptr;
+    ScriptedMessageService* m_msgs = nullptr;
     std::unique_ptr<RecordingStartup> m_startup;
     std::unique_ptr<CPIMApp> m_app;
 
@@ -137,29 +133,19 @@ private slots:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_profile = std::make_unique<Profile>(path(QStringLiteral("profile.ini")));
-        Profile::setCurrent(m_profile.get());
-        m_msgs = std::make_unique<ScriptedMessageService>();
-        MessageService::setCurrent(m_msgs.get());
+        m_fx = std::make_unique<mv::test::ProgramFixture>();
+        QVERIFY(m_fx->dir.isValid());
+        m_dir = &m_fx->dir;
+        m_profile = &m_fx->profile;
+        m_msgs = &m_fx->messages;
         m_startup = std::make_unique<RecordingStartup>(*m_msgs);
-        SetStartupServices(m_startup.get());
+        m_fx->installStartup(m_startup.get());
         for (int m : {0, 1, 2, 5, 6, 7, 8}) RegisterModuleView(m, [] { return new TestView; });
-        CurrentEntryID = 0;
-        OwnerName.clear();
     }
 
     void cleanup() {
         m_app.reset();
-        SetCategoryBarManagers(nullptr);
-        SetStartupServices(nullptr);
-        MessageService::setCurrent(nullptr);
-        Profile::setCurrent(nullptr);
-        Launcher::setCurrent(nullptr);
-        for (int m = 0; m < 14; ++m) RegisterModuleView(m, {});
-        m_profile.reset();
-        m_dir.reset();
+        m_fx.reset();
     }
 
     void firstRunAddsDataSourceOnce() {
@@ -424,6 +410,24 @@ private slots:
         QCOMPARE(frame->PaneView(), launcher);
         QCOMPARE(app.ViewTable[2], nullptr);
         QCOMPARE(frame->ShownMenu(), 164);
+    }
+
+    void failedModuleOpenTakesTheWaitCursorDown_data() {
+        QTest::addColumn<bool>("database");
+        QTest::newRow("database error") << true;
+        QTest::newRow("other exception") << false;
+    }
+
+    void failedModuleOpenTakesTheWaitCursorDown() {
+        QFETCH(bool, database);
+        RegisterModuleView(2, [database] { return new FailingView(database); });
+        started();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        run(32794);  // notepad
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // The error reached the user rather than being swallowed.
+        QCOMPARE(m_msgs->count(), 1);
+        if (database) QVERIFY(m_msgs->last().text.contains(QStringLiteral("NoSuchTable")));
     }
 
     void titlesComposedInOnePass() {

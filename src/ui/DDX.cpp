@@ -1,4 +1,4 @@
-#include "app/DDX.h"
+#include "ui/DDX.h"
 
 #include <QLineEdit>
 #include <QWidget>
