@@ -8,12 +8,13 @@
 # and by scripts/check-layers.cmake (every #include of src/ must be allowed here), which runs at
 # configure time, in the build and as the test "layers".
 set(MV_LAYER_TABLE
+  "platform/core:"
   "platform/db:"
-  "platform/gui:"
+  "platform/gui: platform/core"
   "platform/richtext:"
   "platform/reportengine: platform/db"
   "platform/mailstore:"
-  "data: platform/db"
+  "data: platform/db platform/core"
   "ui: data platform/gui platform/richtext"
   "categories: ui"
   "reports: categories platform/reportengine"
