@@ -150,6 +150,8 @@ private slots:
     void memoSaveAndShortMemoNotCopied();
     void titleLengths();
     void emptyState();
+    void editCommandsPerState_data();
+    void editCommandsPerState();
     void broadcastsResetThenRequery();
     void newNoteFromDayClickThroughSave();
     void firstNoteOnEmptyTableWithBodyOnly();
@@ -342,6 +344,49 @@ void TestJournals::emptyState() {
           ID_RECORD_LAST, ID_RECORD_NEXT, ID_RECORD_PREV, CNotepadView::kPrintCommand})
         QCOMPARE(v->commandEnabled(id), std::optional<bool>(false));
     QCOMPARE(v->commandEnabled(RecordCmd::New), std::optional<bool>(true));
+}
+
+void TestJournals::editCommandsPerState_data() {
+    QTest::addColumn<bool>("withNote");
+    QTest::addColumn<QString>("action");  // "", "type" or "new"
+    QTest::addColumn<bool>("newOn");
+    QTest::addColumn<bool>("cancelOn");
+    QTest::addColumn<bool>("deleteOn");
+    QTest::addColumn<bool>("saveOn");
+    QTest::newRow("empty table") << false << "" << true << false << false << false;
+    QTest::newRow("browsing") << true << "" << true << false << true << true;
+    QTest::newRow("browsing, changed") << true << "type" << true << true << true << true;
+    QTest::newRow("adding on an empty table") << false << "new" << false << true << false << true;
+    // A record is still listed and selected, yet none is browsed: nothing to delete.
+    QTest::newRow("adding beside a note") << true << "new" << false << true << false << true;
+}
+
+void TestJournals::editCommandsPerState() {
+    QFETCH(bool, withNote);
+    QFETCH(QString, action);
+    QFETCH(bool, newOn);
+    QFETCH(bool, cancelOn);
+    QFETCH(bool, deleteOn);
+    QFETCH(bool, saveOn);
+    Fixture f;
+    if (withNote) f.note(45, "2024-04-05 09:00:00", QStringLiteral("Listed"));
+    CNotepadView* v = f.open();
+    if (action == QLatin1String("type")) f.typeTitle(QStringLiteral("!"));
+    if (action == QLatin1String("new")) {
+        f.messages.setNextAnswer(IDOK);
+        f.clickDay(15);
+        QCOMPARE(EditMode, EditAdding);
+    }
+    using namespace RecordCmd;
+    const auto expect = [v](std::initializer_list<int> ids, bool on) {
+        for (int id : ids)
+            QVERIFY2(v->commandEnabled(id) == std::optional<bool>(on),
+                     qPrintable(QStringLiteral("command %1").arg(id)));
+    };
+    expect({New, NewRecord}, newOn);
+    expect({Cancel, CancelRecord}, cancelOn);
+    expect({Delete, DeleteRecord}, deleteOn);
+    expect({Save}, saveOn);
 }
 
 void TestJournals::broadcastsResetThenRequery() {

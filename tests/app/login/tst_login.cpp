@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,8 @@
 #include "app/WorkerThreads.h"
 #include "data/CSecuritySet.h"
 #include "data/CurrentIds.h"
+#include "data/FileFormat.h"
+#include "data/Schema.h"
 #include "data/Seed.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Database.h"
@@ -32,6 +36,8 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
 #include "support/ClockFakes.h"
+#include "support/OldFormat.h"
+#include "support/OrdinaryUser.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppState.h"
 
@@ -468,6 +474,101 @@ private slots:
             QVERIFY(!QFile::exists(dbPath()));  // no empty file made in its place
     }
 
+    void brokenFileEndsTheStart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<unsigned>("id");
+        QTest::newRow("no data source") << "source" << 51530u;
+        QTest::newRow("missing") << "missing" << 51531u;
+        QTest::newRow("unreadable") << "unreadable" << 51532u;
+        QTest::newRow("read-only file") << "read-only" << 51533u;
+        QTest::newRow("read-only folder") << "read-only folder" << 51534u;
+        QTest::newRow("random bytes") << "random" << 51535u;
+        QTest::newRow("truncated") << "truncated" << 51536u;
+        QTest::newRow("disk full") << "full" << 51537u;
+        QTest::newRow("newer file") << "newer" << 51538u;
+    }
+
+    // Said before the login, with the file's name and what to do; the program ends with a
+    // failure status and the file is as it was.
+    void brokenFileEndsTheStart() {
+        QFETCH(QString, kind);
+        QFETCH(unsigned, id);
+        auto bytes = [this] {
+            QFile f(dbPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        auto rewrite = [this](const QByteArray& data) {
+            QFile f(dbPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(data);
+        };
+        int fileMode = 0600, folderMode = 0700;
+        if (kind == "source") {
+            UserLogin.RegistryPath = m_dir->filePath(QStringLiteral("none.ini"));
+        } else if (kind == "missing") {
+            QVERIFY(QFile::remove(dbPath()));
+        } else if (kind == "unreadable") {
+            fileMode = 0200;
+        } else if (kind == "read-only") {
+            fileMode = 0400;
+        } else if (kind == "read-only folder") {
+            folderMode = 0500;
+        } else if (kind == "random") {
+            QByteArray noise(8192, '\0');
+            for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 31 + 7) % 253);
+            rewrite(noise);
+        } else if (kind == "truncated") {
+            rewrite(bytes().left(3 * 4096));
+        } else if (kind == "full") {
+            UserLogin.FreeSpace = [](const QString&) { return qint64(4096); };
+        } else if (kind == "newer") {
+            m_db->OpenFile(dbPath());
+            m_db->Execute(QStringLiteral("CREATE TABLE [Tags] ([id] INTEGER, [name] TEXT)"));
+            m_db->Close();
+        }
+        const QByteArray before = bytes();
+        const QString file = QDir::toNativeSeparators(dbPath());
+        QVERIFY(::chmod(QFile::encodeName(dbPath()).constData(), mode_t(fileMode)) == 0 ||
+                kind == "missing");
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), mode_t(folderMode)) == 0);
+        SetExitStatus(0);
+        {
+            OrdinaryUserScope user(m_dir->path());
+            QVERIFY(user.ok());
+            openLogin();
+        }
+        ::chmod(QFile::encodeName(m_dir->path()).constData(), 0700);
+        ::chmod(QFile::encodeName(dbPath()).constData(), 0600);
+        UserLogin.FreeSpace = {};
+
+        QVERIFY(m_dialogs->asked().isEmpty());
+        QCOMPARE(m_msgs->count(), 1);
+        const auto shown = m_msgs->last();
+        QCOMPARE(shown.id, id);
+        QCOMPARE(shown.flags, MB_OK | MB_ICONSTOP);
+        if (kind != "source") QVERIFY2(shown.text.contains(file), qPrintable(shown.text));
+        QVERIFY(!shown.text.contains(QStringLiteral("%1")));
+        QCOMPARE(ExitStatus(), kStartupFailed);
+        QVERIFY(!m_db->IsOpen());
+        QVERIFY(UserLogin.LoginPending());
+        QTRY_COMPARE(m_commands, QList<int>{ID_APP_EXIT});
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QFile::exists(dbPath()), kind != "missing");
+        QVERIFY(!QFile::exists(dbPath() + QStringLiteral("-journal")));
+        SetExitStatus(0);
+    }
+
+    void oldFileIsUpgradedBeforeTheLogin() {
+        QVERIFY(QFile::remove(dbPath()));
+        MakeOldFormatFile(dbPath());
+        loginAsFirstUser(QStringLiteral("ann"), QStringLiteral("pw"));
+        QCOMPARE(m_dialogs->asked(), QStringList{QStringLiteral("179")});
+        QVERIFY(QFile::exists(dbPath() + QStringLiteral(".v0.bak")));
+        QCOMPARE(mv::data::FileVersion(*m_db), mv::data::kFileFormatVersion);
+        QCOMPARE(securityRows().size(), 2);
+        QCOMPARE(securityRows()[1].name, QStringLiteral("ann"));
+    }
+
     void traceThatCannotBeSwitchedOffIsReportedOnce() {
         UserLogin.TraceOff = [](mv::db::Database&) { return -1; };
         openLogin();
@@ -902,6 +1003,41 @@ private slots:
             QCOMPARE(m_msgs->count(), 0);
             app.ExitInstance();
         }
+    }
+
+    void brokenFileEndsTheProgramWithAFailureStatus() {
+        ShellStartupServices& services = InstallShellStartup();
+        services.SplashMs = 10;
+        CMainFrame::SetWindowClassName(
+            QStringLiteral("CMainFrame-broken-test-%1").arg(QCoreApplication::applicationPid()));
+        m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), m_dir->path());
+        {
+            QFile f(dbPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+        }
+        CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registryPath()});
+        QVERIFY(app.InitInstance());
+        QCOMPARE(m_msgs->count(), 1);
+        QCOMPARE(m_msgs->last().id, 51535u);
+        QVERIFY(m_dialogs->asked().isEmpty());
+        QTRY_VERIFY(!app.MainFrame()->isVisible());
+        services.Shutdown();
+        QCOMPARE(app.ExitInstance(), kStartupFailed);
+        // A later start that goes well ends with 0.
+        UserLogin.Reset();
+        m_msgs->clear();
+        QVERIFY(QFile::remove(dbPath()));
+        mv::data::MakeDatabaseFile(dbPath());
+        m_dialogs->onExec(QStringLiteral("179"), [](QDialog& d) {
+            attempt(d, QStringLiteral("ann"), QStringLiteral("pw"));
+            return d.result();
+        });
+        CPIMApp next(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registryPath()});
+        QVERIFY(next.InitInstance());
+        QVERIFY(!UserLogin.LoginPending());
+        services.Shutdown();
+        QCOMPARE(next.ExitInstance(), 0);
     }
 };
 

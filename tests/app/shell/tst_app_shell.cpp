@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -6,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -289,6 +292,54 @@ private slots:
         QCOMPARE(profile.value("Settings/Initialize").toString(), QStringLiteral("0"));
     }
 
+    // The installation folder and the database are the user's alone, whatever the umask; an
+    // earlier set-up's open modes are tightened, the records left as they are.
+    void setupToolMakesThemPrivate() {
+        QDir root(path(QStringLiteral("home")));
+        QVERIFY(root.mkpath(QStringLiteral("share")));
+        QFile shipped(root.filePath("share/qorvel.mdb"));
+        QVERIFY(shipped.open(QIODevice::WriteOnly));
+        shipped.write("shipped");
+        shipped.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath("data"));
+        auto runSetup = [&] {
+            const mode_t old = umask(022);
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(MV_SETUP), {QStringLiteral("--share"), root.filePath("share")});
+            const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+                            p.exitCode() == 0;
+            umask(old);
+            return ok;
+        };
+        auto mode = [](const QString& file) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777)
+                                                                         : -1;
+        };
+        const QString folder = root.filePath("data/Tarnwick/Tarnwick Morvane");
+        const QString db = folder + QStringLiteral("/qorvel.mdb");
+
+        QVERIFY(runSetup());
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(db), 0600);
+
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(db).constData(), 0644) == 0);
+        QFile records(db);
+        QVERIFY(records.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        records.write("records");
+        records.close();
+        QVERIFY(runSetup());
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(db), 0600);
+        QVERIFY(records.open(QIODevice::ReadOnly));
+        QCOMPARE(records.readAll(), QByteArray("records"));
+    }
+
     void defaultPlacement_data() {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QRect>("placement");
@@ -493,6 +544,48 @@ private slots:
         QVERIFY(run(32792));
         QCOMPARE(bars(), QStringLiteral("0001"));
         QVERIFY(!app.Router().isEnabled(CMainFrame::ID_VIEW_CATEGORYBAR));
+    }
+
+    // The format bar belongs to the four journals: modules 1 and 3 never enable its command,
+    // the others do while their view has a record or adds one.
+    void formatBarPerModule_data() {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<bool>("shown");    // on the module's first opening
+        QTest::addColumn<bool>("enabled");  // with a record, or adding one on an empty view
+        QTest::newRow("0 launcher") << 0 << false << true;
+        QTest::newRow("1 address book") << 1 << false << false;
+        QTest::newRow("2 notepad") << 2 << true << true;
+        QTest::newRow("3 appointments") << 3 << false << false;
+        QTest::newRow("5 security") << 5 << false << true;
+        QTest::newRow("6 communications") << 6 << true << true;
+        QTest::newRow("7 diary") << 7 << true << true;
+        QTest::newRow("8 to-do") << 8 << true << true;
+    }
+
+    void formatBarPerModule() {
+        QFETCH(int, module);
+        QFETCH(bool, shown);
+        QFETCH(bool, enabled);
+        RegisterModuleView(3, [] { return new TestView; });
+        CPIMApp& app = started();
+        const auto editNone = qScopeGuard([] { EditMode = EditNone; });
+        CurrentEntryID = 4;
+        // From a journal, whose format bar shows, unless the journal is the module itself.
+        if (module != 7) app.MainFrame()->SwitchModule(7);
+        app.MainFrame()->SwitchModule(module);
+        QVERIFY(Active());
+        QCOMPARE(Active()->ModuleId, module);
+        QCOMPARE(Shown(app.MainFrame()->FormatBar), shown);
+
+        const auto formatBarOn = [&] {
+            return app.Router().isEnabled(CMainFrame::ID_VIEW_FORMATBAR);
+        };
+        EditMode = EditBrowsing;
+        QCOMPARE(formatBarOn(), enabled);
+        Active()->empty = true;
+        QVERIFY(!formatBarOn());
+        EditMode = EditAdding;
+        QCOMPARE(formatBarOn(), enabled);
     }
 
     void missingStyleRowsStillSwitch() {
