@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -487,12 +488,18 @@ void CMainFrame::PostRelayout() {
     QTimer::singleShot(0, this, [this] { LayoutCategoryLists(width()); });
 }
 
+int CMainFrame::CategoryButtonWidth(const QFont& font) {
+    // A button is its picture plus 7 pixels; the picture is the 16-pixel cell of the image
+    // strips, or a line of the bar's font when that is taller. Never read back from a button:
+    // a style's size hint grows with the picture just given, and the bars with it.
+    return std::max(16, QFontMetrics(font).height()) + 7;
+}
+
 void CMainFrame::LayoutCategoryLists(int clientWidth) {
     const int h = ActiveModuleView ? std::abs(ActiveModuleView->LineHeight) : 0;
     if (!CategoryBar || !CategoryBar->PrimaryList || h == 0) return;
     const int w = std::max(clientWidth, 580);
-    QWidget* button = CategoryBar->widgetForAction(m_app.Router().action(33065));
-    const int b = button ? button->sizeHint().width() : 0;
+    const int b = CategoryButtonWidth(CategoryBar->font());
     const int listWidth = std::max(0, w / 2 - 3 * b);
     for (QComboBox* list : {CategoryBar->PrimaryList, CategoryBar->SecondaryList}) {
         list->setFixedSize(listWidth, h + 6);
@@ -502,7 +509,6 @@ void CMainFrame::LayoutCategoryLists(int clientWidth) {
     const QSize buttonSize(b, h + 6);
     for (QToolBar* bar : {static_cast<QToolBar*>(FormatBar), static_cast<QToolBar*>(CategoryBar)}) {
         bar->setIconSize(icon);
-        if (b <= 0) continue;
         for (QAction* a : bar->actions())
             if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                 tb->setFixedSize(buttonSize);

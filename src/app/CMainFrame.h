@@ -119,6 +119,8 @@ public:
     void SetViewFont(const QFont& font) override;
     void PostRelayout() override;
 
+    // The width of the category bar's buttons (its button at position 1), from the bar's font.
+    static int CategoryButtonWidth(const QFont& font);
     // Lays the category lists out for the client width and the active view's line height.
     void LayoutCategoryLists(int clientWidth);
 

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -6,10 +7,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -58,7 +61,8 @@ int g_viewSerial = 0;
 
 class TestView : public CMVView {
 public:
-    TestView() : CMVView(1000), serial(++g_viewSerial) {}
+    // As a view's first font would: the frame lays its lists out only for a line height.
+    TestView() : CMVView(1000), serial(++g_viewSerial) { LineHeight = 16; }
     bool IsEmpty() override { return empty; }
     void HideControls() override { ++hides; }
     void OnBroadcast(int code) override { broadcasts << code; }
@@ -563,6 +567,61 @@ private slots:
             for (QAction* a : bar->actions())
                 if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                     QCOMPARE(tb->size(), QSize(b, 22));
+    }
+
+    // Sizes that a layout must not change: every button of the category and format bars, the
+    // four lists, and whether either bar has folded something into its overflow.
+    static QStringList barSizes(CMainFrame* f) {
+        QStringList out;
+        for (QToolBar* bar :
+             {static_cast<QToolBar*>(f->CategoryBar), static_cast<QToolBar*>(f->FormatBar)}) {
+            for (QAction* a : bar->actions())
+                if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                    out << QStringLiteral("%1:%2x%3")
+                               .arg(a->objectName())
+                               .arg(tb->width())
+                               .arg(tb->height());
+            for (QWidget* w : bar->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+                out << QStringLiteral("overflow:%1").arg(w->isVisible());
+        }
+        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->CategoryBar->SecondaryList,
+                                f->FormatBar->FontNameList, f->FormatBar->FontSizeList})
+            out << QStringLiteral("list:%1x%2:%3")
+                       .arg(list->width())
+                       .arg(list->height())
+                       .arg(list->isVisible());
+        return out;
+    }
+
+    void barSizesStableUnderLayouts_data() {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("default") << QString();
+        QTest::newRow("Fusion") << QStringLiteral("Fusion");
+    }
+
+    void barSizesStableUnderLayouts() {
+        QFETCH(QString, style);
+        const QString before = QApplication::style()->name();
+        if (!style.isEmpty()) QApplication::setStyle(style);
+        auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        f->resize(800, 600);
+        f->show();
+        QVERIFY(run(32794));  // notepad: category and format bars
+        QTest::qWait(20);
+        const QStringList first = barSizes(f);
+        QVERIFY(!first.contains(QStringLiteral("overflow:1")));
+        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->FormatBar->FontSizeList})
+            QVERIFY(list->isVisible());
+        for (int i = 0; i < 30; ++i) {
+            QVERIFY(run(i % 2 ? 32794 : 33071));  // notepad, diary
+            f->resize(i % 2 ? 800 : 801, 600);
+            QTest::qWait(1);
+        }
+        QCOMPARE(ActiveModuleView->ModuleId, 2);
+        QTest::qWait(20);
+        QCOMPARE(barSizes(f), first);
     }
 
     void categoryBarHandlers() {
