@@ -69,6 +69,8 @@ void populateToolBar(QToolBar* bar, const ToolbarData& data, CommandRouter& rout
             }
             case ToolbarButton::Kind::Button: {
                 QAction* a = router.action(b.command);
+                // A command placed twice on one bar gets a button of its own each time.
+                if (bar->actions().contains(a)) a = router.boundAction(b.command, bar);
                 if (a->icon().isNull()) {
                     const QPixmap img = ResourceBundle::toolbarImage(imageStrip, b.image);
                     if (!img.isNull()) a->setIcon(QIcon(img));

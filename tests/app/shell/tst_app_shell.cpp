@@ -624,6 +624,37 @@ private slots:
         QCOMPARE(barSizes(f), first);
     }
 
+    void categoryBarHasBothShowButtons() {
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        QVERIFY(run(32794));
+        f->show();
+        // Positions 0 and 3 are both the show command, each a button of its own.
+        QList<QToolButton*> shows;
+        for (QAction* a : f->CategoryBar->actions())
+            if (a->data().toInt() == CMainFrame::ID_SHOW_CATEGORY)
+                if (auto* tb = qobject_cast<QToolButton*>(f->CategoryBar->widgetForAction(a)))
+                    shows << tb;
+        QCOMPARE(shows.size(), 2);
+        QVERIFY(shows[0]->defaultAction() != shows[1]->defaultAction());
+        const QList<QAction*> order = f->CategoryBar->actions();
+        QCOMPARE(order.indexOf(shows[0]->defaultAction()), 0);
+        QCOMPARE(order.indexOf(shows[1]->defaultAction()), 3);
+        for (QToolButton* b : shows) {
+            Active()->broadcasts.clear();
+            QVERIFY(b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(Active()->broadcasts, QList<int>{11});
+        }
+        // Both follow the command's rule.
+        EditMode = EditAdding;
+        app.Router().updateActions();
+        QVERIFY(!shows[0]->isEnabled() && !shows[1]->isEnabled());
+        EditMode = EditNone;
+        app.Router().updateActions();
+        QVERIFY(shows[0]->isEnabled() && shows[1]->isEnabled());
+    }
+
     void categoryBarHandlers() {
         FakeManagers managers;
         SetCategoryBarManagers(&managers);
