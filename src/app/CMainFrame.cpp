@@ -23,10 +23,12 @@
 #include "categories/CCategoryManager.h"
 #include "categories/CategoryApply.h"
 #include "data/CurrentIds.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBuilder.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/SingleInstance.h"
 #include "ui/AppState.h"
+#include "ui/CColorDlg.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
 #include "ui/WaitCursor.h"
@@ -236,13 +238,22 @@ void CMainFrame::InstallCommands() {
     on(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
     enableWhen(ID_VIEW_TOOLBAR, [] { return true; });
     on(ID_VIEW_FORMATBAR, [this] { OnViewFormatBar(); });
-    enableWhen(ID_VIEW_FORMATBAR, [this] {
-        const int m = ActiveModule();
-        if (HasPlainRecords(m) || !ActiveModuleView) return false;
-        return !ActiveModuleView->IsEmpty() || EditMode == EditAdding;
-    });
+    enableWhen(ID_VIEW_FORMATBAR, [] { return FormatCommandsEnabled(); });
     on(ID_VIEW_CATEGORYBAR, [this] { OnViewCategoryBar(); });
     enableWhen(ID_VIEW_CATEGORYBAR, [this] { return IsRecordModule(ActiveModule()); });
+
+    on(ID_COLOR_COMMAND, [this] { OnColorCommand(); });
+    enableWhen(ID_COLOR_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
+    on(ID_FONT_COMMAND, [this] { OnFontCommand(); });
+    enableWhen(ID_FONT_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
+
+    // The format commands of views that do not bind them; the journal views bind them first
+    // but take the rule from here.
+    const auto formats = {33099, 33100, 33101, 33102, 33108, 33109, 33110, 33111, 33112};
+    on(formats, [](int id) { SendFormatBroadcast(id); });
+    enableWhen(formats, [](int) { return FormatCommandsEnabled(); });
+    on(CFontBar::ApplyCommand, [this] { FormatBar->OnSelChange(); });
+    enableWhen(CFontBar::ApplyCommand, [] { return FormatCommandsEnabled(); });
 }
 
 int CMainFrame::ActiveModule() const { return ActiveModuleView ? ActiveModuleView->ModuleId : 0; }
@@ -447,6 +458,13 @@ void CMainFrame::ToggleBar(Bar bar, int command) {
     Flag(CurrentBars, bar) = !was;
     if (IsRecordModule(m)) Flag(ModuleBars[m], bar) = !was;
 }
+
+void CMainFrame::OnColorCommand() {
+    CColorDlg dlg;
+    Dialogs::current().exec(dlg);
+}
+
+void CMainFrame::OnFontCommand() { RunFontCommand(); }
 
 void CMainFrame::OnViewToolbar() { ToggleBar(Bar::Module, ID_VIEW_TOOLBAR); }
 

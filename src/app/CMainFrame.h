@@ -64,6 +64,9 @@ public:
     static constexpr int ID_VIEW_FORMATBAR = 33128;
     static constexpr int ID_VIEW_CATEGORYBAR = 33129;
     static constexpr int ID_SHOW_CATEGORY = 1000;
+    // The colour dialog and the view font of the active module.
+    static constexpr int ID_COLOR_COMMAND = 33001;
+    static constexpr int ID_FONT_COMMAND = 33002;
     // The frame's icon and its toolbars (each toolbar's image strip has the toolbar's id).
     static constexpr int FrameIcon = 129;
     static constexpr int ModuleToolbarId = 350;
@@ -86,6 +89,8 @@ public:
 
     void OnCategoryChange();
     void OnShowCategory();
+    void OnColorCommand();
+    void OnFontCommand();
     void OnViewToolbar();
     void OnViewFormatBar();
     void OnViewCategoryBar();

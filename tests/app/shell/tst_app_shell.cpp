@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@
 #include "data/CurrentIds.h"
 #include "data/Seed.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Launcher.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/Profile.h"
@@ -653,6 +655,78 @@ private slots:
         EditMode = EditNone;
         app.Router().updateActions();
         QVERIFY(shows[0]->isEnabled() && shows[1]->isEnabled());
+    }
+
+    // Every command of the View and Format menus and of the format bar, by module and state.
+    void viewAndFormatCommandsFollowTheirRules() {
+        ScriptedDialogs dialogs;
+        DialogsScope dialogScope(&dialogs);
+        RegisterModuleView(2, {});  // the real notepad
+        CPIMApp& app = started();
+        CommandRouter& router = app.Router();
+        CMainFrame* f = app.MainFrame();
+        const QList<int> formats = {33099, 33100, 33101, 33102, 33108, 33109, 33110, 33111, 33112};
+        auto enabled = [&](const QList<int>& ids) {
+            QString out;
+            for (int id : ids) out += router.isEnabled(id) ? u'1' : u'0';
+            return out;
+        };
+        const QList<int> view = {59392, 33128, 33129, 33001, 33002};
+        const QList<int> bar = {CFontBar::ApplyCommand};
+
+        // The launcher: colours and font are not its own.
+        QCOMPARE(enabled({59392, 33129, 33001, 33002}), QStringLiteral("1000"));
+
+        // An empty notepad, not adding: nothing to format.
+        QVERIFY(run(32794));
+        QVERIFY(ActiveModuleView->IsEmpty());
+        QCOMPARE(EditMode, EditNone);
+        QCOMPARE(enabled(view), QStringLiteral("10111"));
+        QCOMPARE(enabled(formats + bar), QString(10, u'0'));
+        router.updateActions();
+        QVERIFY(!f->FormatBar->FontNameList->isEnabled());
+        for (int id : formats) QVERIFY(!run(id));
+        // Adding a record: the format commands, the apply button and its lists come on.
+        EditMode = EditAdding;
+        QCOMPARE(enabled(formats + bar), QString(10, u'1'));
+        QCOMPARE(enabled(view), QStringLiteral("11111"));
+        router.updateActions();
+        QVERIFY(f->FormatBar->FontNameList->isEnabled());
+        QVERIFY(f->FormatBar->FontSizeList->isEnabled());
+        EditMode = EditNone;
+
+        // A view that shows a record and binds no format command: the frame forwards them.
+        QVERIFY(run(33071));  // diary
+        TestView* diary = Active();
+        QCOMPARE(enabled(formats + bar), QString(10, u'1'));
+        for (int id : formats) QVERIFY(run(id));
+        QCOMPARE(diary->broadcasts, (QList<int>{17, 18, 19, 20, 25, 21, 22, 23, 24}));
+        // The apply button hands the lists' choice on.
+        diary->broadcasts.clear();
+        f->FormatBar->FontNameList->setCurrentIndex(0);
+        f->FormatBar->FontSizeList->setCurrentIndex(f->FormatBar->FontSizeList->findText("12"));
+        router.updateActions();
+        QWidget* apply = f->FormatBar->widgetForAction(router.action(CFontBar::ApplyCommand));
+        QVERIFY(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QCOMPARE(diary->broadcasts, QList<int>{26});
+        QCOMPARE(FontBarSize, 12);
+
+        // Colours and font reach their dialogs.
+        dialogs.onExec(QStringLiteral("174"), [](QDialog& d) {
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(run(33001));
+        dialogs.queueFont(std::nullopt);
+        QVERIFY(run(33002));
+        QCOMPARE(dialogs.asked(), (QStringList{"174", "font"}));
+
+        // The address book: no format commands, whatever it shows.
+        QVERIFY(run(33000));
+        QCOMPARE(enabled(formats + bar), QString(10, u'0'));
+        QCOMPARE(enabled(view), QStringLiteral("10111"));
+        RegisterModuleView(2, [] { return new TestView; });
     }
 
     void categoryBarHandlers() {
