@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -531,6 +532,18 @@ void CMainFrame::LayoutCategoryLists(int clientWidth) {
             if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                 tb->setFixedSize(buttonSize);
     }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    // Leaving the program leaves the view as a module switch does: its save question first
+    // (OK saves, Cancel drops the changes); the program ends either way.
+    if (!m_closing && ActiveModuleView) {
+        m_closing = true;
+        runGuarded([] {
+            if (ActiveModuleView) ActiveModuleView->HideControls();
+        });
+    }
+    QMainWindow::closeEvent(e);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* e) {

@@ -145,6 +145,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     enum class Bar { Format, Category, Module, Launcher };
@@ -162,6 +163,8 @@ private:
     QScrollArea* m_pane = nullptr;
     std::array<QLabel*, 5> m_panes{};
     int m_shownMenu = 0;
+    // The view's save question is asked once, at the first close.
+    bool m_closing = false;
 };
 
 // Loads every module's category manager again (after each successful login).
