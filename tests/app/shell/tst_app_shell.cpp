@@ -41,6 +41,7 @@
 #include "ui/CMVView.h"
 #include "ui/ColorScheme.h"
 #include "ui/DDX.h"
+#include "ui/StringIds.h"
 
 using namespace mv::gui;
 
@@ -786,10 +787,13 @@ private slots:
         QCOMPARE(m_msgs->count(), 0);
 
         // A target from stored data that is not a web or FTP address is never started.
+        // It says so in its own words, not that something could not be started.
         QCOMPARE(app.ShellOpen(QStringLiteral("/bin/sh -c reboot")), 1);
         QCOMPARE(launcher.starts().size(), 2);
-        QCOMPARE(m_msgs->last().id, 51460u);
+        QCOMPARE(m_msgs->last().id, IDS_LAUNCH_REFUSED);
         QCOMPARE(m_msgs->last().flags, 0x10u);
+        QVERIFY(!m_msgs->last().text.isEmpty());
+        QVERIFY(m_msgs->last().text != ResourceBundle::LoadString(51460));
 
         launcher.setStartsSucceed(false);
         m_msgs->clear();
