@@ -730,6 +730,18 @@ private slots:
         RegisterModuleView(2, [] { return new TestView; });
     }
 
+    void securityViewTakesTheFocusInItsFirstField() {
+        RegisterModuleView(5, {});  // the real security view
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QVERIFY(run(33007));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1000"));
+        RegisterModuleView(5, [] { return new TestView; });
+    }
+
     void categoryBarHandlers() {
         FakeManagers managers;
         SetCategoryBarManagers(&managers);
