@@ -1,8 +1,8 @@
-// libFuzzer target for platform/richtext: bytes -> fromRtf -> toRtf -> fromRtf.
+// libFuzzer target for platform/richtext: bytes -> fromRtf -> toRtf -> fromRtf. Run by
+// scripts/ci/fuzz.sh; by hand:
 //
-//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF
-//   -DMORVANE_BENCH=OFF cmake --build build-fuzz --target rtf_fuzz mkdir -p corpus &&
-//   build-fuzz/fuzz/rtf_fuzz corpus tests/platform/richtext/fixtures -max_total_time=180
+//   build-fuzz/fuzz/rtf_fuzz -max_total_time=60 <work corpus> fuzz/corpus/rtf_fuzz
+//       tests/platform/richtext/fixtures
 //
 // Besides the sanitizers' findings, it stops on any broken property of the reader and writer:
 // what the writer writes is 7-bit RTF that reads back to the same text, and writing what was

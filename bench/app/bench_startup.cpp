@@ -2,7 +2,8 @@
 // up to its shown main frame) against itself started as `--bare` (a minimal Qt program that
 // shows a QMainWindow), each as a process of its own, alternately, in one run. Each child
 // ends as soon as its window is exposed. Prints both medians and their ratio.
-// Run with QT_QPA_PLATFORM=offscreen for the offscreen figures.
+// Run with QT_QPA_PLATFORM=offscreen for the offscreen figures; MV_BENCH_SMALL=1 for a few
+// rounds only (CI). A failed child prints the pair as MISSING and fails the program.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -18,12 +19,17 @@
 #include "app/AppIdentity.h"
 #include "app/CMainFrame.h"
 #include "app/CPIMApp.h"
+#include "common/Ratio.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/Profile.h"
 
 namespace {
 
-constexpr int kRounds = 15;
+const int kRounds = mv::bench::Size(15, 3);
+
+constexpr const char* kOurs = "morvane start to shown main frame";
+constexpr const char* kReference = "minimal QMainWindow start to shown window";
+constexpr double kTarget = 2.0;
 
 int runBare(int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -78,26 +84,24 @@ int main(int argc, char** argv) {
     QCoreApplication core(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<double> bare, ours;
+    auto missing = [] {
+        mv::bench::PrintRatio(kOurs, kReference, 0, 0, kTarget, "a child run failed");
+        return 1;
+    };
     // One warm-up of each, so both find the libraries in the page cache.
     if (timeChild(self, QStringLiteral("--bare")) < 0 ||
-        timeChild(self, QStringLiteral("--app")) < 0) {
-        std::fprintf(stderr, "a child run failed\n");
-        return 1;
-    }
+        timeChild(self, QStringLiteral("--app")) < 0)
+        return missing();
     for (int i = 0; i < kRounds; ++i) {
         const double b = timeChild(self, QStringLiteral("--bare"));
         const double a = timeChild(self, QStringLiteral("--app"));
-        if (b < 0 || a < 0) {
-            std::fprintf(stderr, "a child run failed\n");
-            return 1;
-        }
+        if (b < 0 || a < 0) return missing();
         bare.push_back(b);
         ours.push_back(a);
     }
     const double b = median(bare);
     const double a = median(ours);
-    std::printf("minimal QMainWindow program, start to shown window: %.1f ms\n", b);
-    std::printf("morvane, start to shown main frame:                 %.1f ms\n", a);
-    std::printf("ratio: %.2f (target at most 2)\n", a / b);
-    return 0;
+    std::printf("%s: %.1f ms\n", kReference, b);
+    std::printf("%s: %.1f ms\n", kOurs, a);
+    return mv::bench::PrintRatio(kOurs, kReference, a, b, kTarget) ? 0 : 1;
 }

@@ -21,9 +21,10 @@ using mv::db::RecordSet;
 
 namespace {
 
-constexpr int kEntries = 100000;
-constexpr int kNotes = 100000;
-constexpr int kLinks = 50000;
+// MV_BENCH_SMALL: a small run for CI.
+const int kEntries = mv::bench::Size(100000, 2000);
+const int kNotes = mv::bench::Size(100000, 2000);
+const int kLinks = mv::bench::Size(50000, 1000);
 
 // The category filter of a notepad view with a primary and a secondary chosen.
 const QString kNoteFilter = QStringLiteral(
@@ -37,9 +38,10 @@ struct Fixture {
     Fixture() {
         path = dir.filePath(QStringLiteral("qorvel.mdb"));
         mv::data::MakeDatabaseFile(path);
-        Database db;
-        db.OpenFile(path);
-        sqlite3* h = db.Handle();
+        // Filled by sqlite3 itself on the same file: the fastest way in, and no part of what
+        // is measured.
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         QString ins = QStringLiteral("INSERT INTO AB VALUES (?");
         for (int i = 1; i < 35; ++i) ins += QStringLiteral(", ?");
@@ -63,6 +65,7 @@ struct Fixture {
         InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 5, 2)", kLinks / 2, 1000, 2);
         InsertLinks(h, "INSERT INTO Secondary_Relation VALUES (?, 5, 9, 2)", kLinks / 2, 1000, 4);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
     }
 };
 
@@ -177,7 +180,11 @@ BENCHMARK(BM_CalendarSetFilteredRequery)
     ->Iterations(10)
     ->Repetitions(5);
 BENCHMARK(BM_RawFilteredQuery)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
-BENCHMARK(BM_GetNextId)->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
+// Each id is a committed write: a small run takes a few.
+BENCHMARK(BM_GetNextId)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(mv::bench::Size(2000, 20))
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     mv::db::PinLocalTimeZone();  // as the program does
@@ -190,4 +197,5 @@ int main(int argc, char** argv) {
           "BM_RawFilteredQuery/iterations:10/repeats:5", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    return reporter.exitCode();
 }

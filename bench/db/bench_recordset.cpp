@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "common/RatioReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalTime.h"
 #include "platform/db/RecordSet.h"
@@ -13,7 +14,8 @@ using namespace mv::db;
 
 namespace {
 
-constexpr int kRows = 100000;
+// MV_BENCH_SMALL: a small run for CI.
+const int kRows = mv::bench::Size(100000, 2000);
 constexpr int kTextCols = 33;
 
 class WideSet : public RecordSet {
@@ -111,13 +113,17 @@ void BM_RawSqliteScan(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RecordSetScan)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecordSetScan)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 
 int main(int argc, char** argv) {
     mv::db::PinLocalTimeZone();  // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The same target as the data layer's scan over its own record set.
+    RatioReporter reporter({{"BM_RecordSetScan/iterations:5/repeats:5",
+                             "BM_RawSqliteScan/iterations:5/repeats:5", 1.5}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    return reporter.exitCode();
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "categories/CCategoryManager.h"
 #include "common/NoteRows.h"
@@ -36,13 +38,15 @@ struct Fixture {
     explicit Fixture(int notes) {
         path = dir.filePath(QStringLiteral("qorvel.mdb"));
         mv::data::MakeDatabaseFile(path);
-        Database db;
-        db.OpenFile(path);
-        sqlite3* h = db.Handle();
+        // Filled by sqlite3 itself on the same file: the fastest way in, and no part of what
+        // is measured.
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         InsertNotes(h, notes, "'{\\rtf1 a short body}'");
         InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 2)", notes, 1000, 1);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
     }
 };
 
@@ -112,34 +116,33 @@ void BM_RawNotepadRows(benchmark::State& state) {
 
 }  // namespace
 
-// The target is the 100,000-note pair; the smaller sizes show how the cost grows.
-BENCHMARK(BM_OpenNotepadView)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(kNotes)
-    ->Repetitions(3);
-BENCHMARK(BM_RawNotepadRows)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Arg(kNotes)
-    ->Repetitions(3);
-
 int main(int argc, char** argv) {
     mv::db::PinLocalTimeZone();  // as the program does
     // The view needs a display; a benchmark run has none of its own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_OpenNotepadView/1000/iterations:3/repeats:3",
-                             "BM_RawNotepadRows/1000/iterations:3/repeats:3", 3.0},
-                            {"BM_OpenNotepadView/4000/iterations:3/repeats:3",
-                             "BM_RawNotepadRows/4000/iterations:3/repeats:3", 3.0},
-                            {"BM_OpenNotepadView/100000/iterations:3/repeats:3",
-                             "BM_RawNotepadRows/100000/iterations:3/repeats:3", 3.0}});
+    // The target is the 100,000-note pair; the smaller sizes show how the cost grows.
+    // MV_BENCH_SMALL: small sizes only, for CI.
+    const std::vector<int> sizes =
+        mv::bench::Small() ? std::vector<int>{100, 400} : std::vector<int>{1000, 4000, kNotes};
+    std::vector<RatioReporter::Pair> pairs;
+    for (int n : sizes) {
+        benchmark::RegisterBenchmark("BM_OpenNotepadView", BM_OpenNotepadView)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Arg(n)
+            ->Repetitions(3);
+        benchmark::RegisterBenchmark("BM_RawNotepadRows", BM_RawNotepadRows)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->Arg(n)
+            ->Repetitions(3);
+        const std::string args = "/" + std::to_string(n) + "/iterations:3/repeats:3";
+        pairs.push_back({"BM_OpenNotepadView" + args, "BM_RawNotepadRows" + args, 3.0});
+    }
+    RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    return reporter.exitCode();
 }

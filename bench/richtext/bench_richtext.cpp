@@ -1,6 +1,7 @@
 // Benchmark of platform/richtext (DESIGN.md section 10): writing and reading a 1 MB formatted
 // journal memo with toRtf / fromRtf, against QTextDocument's own HTML round trip of the same
-// document (toHtml / setHtml), in the same run. Prints the ratios ours / HTML (target: at most 1).
+// document (toHtml / setHtml), in the same run. Prints the ratios ours / HTML (target: at most 1;
+// with repetitions, of the medians).
 //
 //   build/bench/richtext/bench_richtext [--benchmark_repetitions=5 ...]
 #include <benchmark/benchmark.h>
@@ -11,15 +12,16 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
+#include "common/RatioReporter.h"
 #include "platform/richtext/Rtf.h"
 
 namespace {
 
-constexpr qsizetype kMemoSize = 1000000;  // characters of RTF: what the memo column stores
+// Characters of RTF: what the memo column stores. MV_BENCH_SMALL: a small memo, for CI.
+const qsizetype kMemoSize = mv::bench::Size(1000000, 50000);
 
 // A memo as the journals make it: many paragraphs, every format the journal commands give
 // (fonts, sizes, colours, bold, italic, underline, strikethrough, alignments, bullets), tabs,
@@ -153,30 +155,6 @@ BENCHMARK(BM_Read_Html)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundTrip_Rtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundTrip_Html)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, and the times kept for the ratios (the mean when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool aggregate = run.run_type == Run::RT_Aggregate;
-            if (aggregate && run.aggregate_name != "mean") continue;
-            const std::string name = run.run_name.function_name;
-            if (aggregate || !means_.count(name)) times_[name] = run.GetAdjustedRealTime();
-            if (aggregate) means_[name] = true;
-        }
-    }
-    double time(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, bool> means_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,17 +178,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    RatioReporter reporter;
+    RatioReporter reporter({{"BM_Write_Rtf", "BM_Write_Html", 1.0},
+                            {"BM_Read_Rtf", "BM_Read_Html", 1.0},
+                            {"BM_RoundTrip_Rtf", "BM_RoundTrip_Html", 1.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-
-    std::printf("\nratio ours / HTML (target <= 1):\n");
-    for (const char* what : {"Write", "Read", "RoundTrip"}) {
-        const double ours = reporter.time(std::string("BM_") + what + "_Rtf");
-        const double html = reporter.time(std::string("BM_") + what + "_Html");
-        if (ours > 0 && html > 0) {
-            std::printf("  %-10s %9.2f ms / %9.2f ms = %.3f\n", what, ours, html, ours / html);
-        }
-    }
-    return 0;
+    return reporter.exitCode();
 }

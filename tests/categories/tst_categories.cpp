@@ -1,7 +1,6 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "categories/CCategoryManager.h"
@@ -17,23 +16,20 @@
 #include "data/CategoryContext.h"
 #include "data/CurrentIds.h"
 #include "data/ErrorSink.h"
-#include "data/Seed.h"
 #include "platform/db/Database.h"
-#include "platform/gui/MessageService.h"
+#include "support/CategoryManagers.h"
+#include "support/DataFakes.h"
+#include "support/FakeCategoryBar.h"
+#include "support/Fixtures.h"
+#include "support/Rows.h"
 #include "ui/AppState.h"
 #include "ui/CMVView.h"
 
 using mv::db::Database;
-using mv::gui::ScriptedMessageService;
 
 namespace {
 
-struct TestBar : ICategoryBar {
-    QComboBox primary;
-    QComboBox secondary;
-    QComboBox* PrimaryList() override { return &primary; }
-    QComboBox* SecondaryList() override { return &secondary; }
-};
+using TestBar = mv::test::FakeCategoryBar;
 
 // A module view that records the broadcasts it receives.
 struct RecordingView : CMVView {
@@ -68,17 +64,10 @@ QStringList itemsOf(const QListWidget& box) {
 //             12 Zeta; of 4: 13 Cousins, 14 Aunts, 15 Uncles; of 0: 16 Loose
 //   module 2: primary 5 Books, secondary 20 Novels of 5
 //   module 7: no categories of its own
-struct Fixture {
-    QTemporaryDir dir;
-    Database db;
+struct Fixture : mv::test::ViewFixture {
     TestBar bar;
-    ScriptedMessageService messages;
-    mv::gui::MessageServiceScope scope{&messages};
 
     Fixture() {
-        const QString path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        mv::data::MakeDatabaseFile(path);
-        db.OpenFile(path);
         primary(3, 1, "Work");
         primary(4, 1, "Family");
         primary(5, 2, "Books");
@@ -90,39 +79,23 @@ struct Fixture {
         secondary(4, 15, 1, "Uncles");
         secondary(0, 16, 1, "Loose");
         secondary(5, 20, 2, "Novels");
-        CurrentDatabase = &db;
-        SetCategoryBar(&bar);
-        for (CCategoryManager& m : CategoryManagers) {
-            m.CurrentPrimaryID = m.CurrentSecondaryID = 0;
-            m.CurrentPrimaryIndex = m.CurrentSecondaryIndex = 0;
-        }
+        mv::test::SetCurrentIds(7);  // as init() left them before the program state was reset
         // As the frame reloads them after a login.
-        for (int module : {1, 2, 3, 7, 6, 8}) {
-            CategoryManagerForModule(module)->Init(module);
-            CategoryManagerForModule(module)->Load();
-        }
-    }
-    ~Fixture() {
-        SetCategoryContext(nullptr);
-        SetCategoryBar(nullptr);
-        CurrentDatabase = nullptr;
+        static constexpr int kReload[] = {1, 2, 3, 7, 6, 8};
+        mv::test::LoadCategoryManagers(teardown, &bar, kReload);
     }
 
     void primary(long id, long module, const char* name) {
-        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (?, ?, ?)"),
-                   {qlonglong(id), qlonglong(module), QString::fromUtf8(name)});
+        mv::test::InsertPrimary(db, id, module, QString::fromUtf8(name));
     }
     void secondary(long p, long id, long module, const char* name) {
-        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (?, ?, ?, ?)"),
-                   {qlonglong(p), qlonglong(id), qlonglong(module), QString::fromUtf8(name)});
+        mv::test::InsertSecondary(db, p, id, module, QString::fromUtf8(name));
     }
     void filePrimary(long owner, long p, long module) {
-        db.Execute(QStringLiteral("INSERT INTO Primary_Relation VALUES (?, ?, ?)"),
-                   {qlonglong(owner), qlonglong(p), qlonglong(module)});
+        mv::test::FilePrimary(db, owner, p, module);
     }
     void fileSecondary(long owner, long p, long s, long module) {
-        db.Execute(QStringLiteral("INSERT INTO Secondary_Relation VALUES (?, ?, ?, ?)"),
-                   {qlonglong(owner), qlonglong(p), qlonglong(s), qlonglong(module)});
+        mv::test::FileSecondary(db, owner, p, s, module);
     }
 };
 
@@ -176,10 +149,7 @@ const QString kAbBase = QStringLiteral(
 class TestCategories : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        CurrentEntryID = CurrentNotepadID = CurrentApptID = CurrentCallID = CurrentDiaryID =
-            CurrentToDoID = 7;
-    }
+    void init() { mv::test::SetCurrentIds(7); }
 
     // ---- managers
     void managersByModule();

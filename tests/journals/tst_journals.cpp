@@ -1,7 +1,6 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QtTest>
@@ -12,13 +11,15 @@
 #include "data/CategoryContext.h"
 #include "data/CurrentIds.h"
 #include "data/ErrorSink.h"
-#include "data/Seed.h"
 #include "journals/CNotepadView.h"
 #include "journals/EmptyHint.h"
 #include "platform/db/Database.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
+#include "support/CategoryManagers.h"
+#include "support/Fixtures.h"
+#include "support/Rows.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
 #include "ui/CRichText.h"
@@ -31,22 +32,7 @@ namespace {
 
 constexpr int kModule = 2;
 
-// The frame as the view sees it: its window and the panes the view writes.
-class FakeFrame : public IFrameHost {
-public:
-    QHash<int, QString> panes;
-    QWidget window;
-
-    void SetPaneText(int pane, const QString& text) override { panes[pane] = text; }
-    void SetPaneWidth(int, int) override {}
-    QWidget* FrameWindow() override { return &window; }
-    void SetViewFont(const QFont&) override {}
-    void PostRelayout() override {}
-};
-
-QDateTime at(const char* text) {
-    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
-}
+constexpr auto at = mv::test::At;
 
 QString str(int id) { return ResourceBundle::LoadString(id); }
 
@@ -54,67 +40,32 @@ QString str(int id) { return ResourceBundle::LoadString(id); }
 // secondary 20 "Novels", primary 6 "Films", secondary 21 "Urgent" of the built-in primary 1),
 // the managers loaded, and a frame to write into. A view opened with no current primary
 // selects primary 1.
-struct Fixture {
-    QTemporaryDir dir;
-    Database db;
-    FakeFrame frame;
-    ScriptedMessageService messages;
-    MessageServiceScope scope{&messages};
-    ScriptedDialogs dialogs;
-    DialogsScope dialogScope{&dialogs};
+struct Fixture : mv::test::ViewFixture {
     int hints = 0;
     std::unique_ptr<CNotepadView> view;
 
     Fixture() {
-        const QString path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        mv::data::MakeDatabaseFile(path);
-        db.OpenFile(path);
-        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (5, 2, 'Books')"));
-        db.Execute(QStringLiteral("INSERT INTO [Primary] VALUES (6, 2, 'Films')"));
-        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (5, 20, 2, 'Novels')"));
-        db.Execute(QStringLiteral("INSERT INTO [Secondary] VALUES (1, 21, 2, 'Urgent')"));
-        CurrentDatabase = &db;
-        SetFrameHost(&frame);
+        mv::test::InsertPrimary(db, 5, 2, QStringLiteral("Books"));
+        mv::test::InsertPrimary(db, 6, 2, QStringLiteral("Films"));
+        mv::test::InsertSecondary(db, 5, 20, 2, QStringLiteral("Novels"));
+        mv::test::InsertSecondary(db, 1, 21, 2, QStringLiteral("Urgent"));
         SetEmptyHintStarter([this](EmptyHintRecord r) { hints += r.show ? 1 : 0; });
-        for (CCategoryManager& m : CategoryManagers) {
-            m.CurrentPrimaryID = m.CurrentSecondaryID = 0;
-            m.CurrentPrimaryIndex = m.CurrentSecondaryIndex = 0;
-        }
-        for (int module : kCategoryModules) {
-            CategoryManagerForModule(module)->Init(module);
-            CategoryManagerForModule(module)->Load();
-        }
-        EditMode = EditNone;
-        CurrentNotepadID = 0;
-        CurrentNotepadTitle.clear();
+        teardown.add([] { SetEmptyHintStarter({}); });
+        mv::test::LoadCategoryManagers(teardown);
         NotepadListStyle = 1;
-        NotepadSort.clear();
         frame.window.resize(900, 700);
         frame.window.show();
-    }
-    ~Fixture() {
-        view.reset();
-        ActiveModuleView = nullptr;
-        SetEmptyHintStarter({});
-        SetCategoryContext(nullptr);
-        SetFrameHost(nullptr);
-        CurrentDatabase = nullptr;
     }
 
     // A note filed under the built-in primary 1, which a newly opened view lists.
     void note(long id, const char* when, const QString& title,
               const QString& memo = QStringLiteral("'plain'"), bool fileDefault = true) {
-        db.Execute(QStringLiteral("INSERT INTO NotePad VALUES (?, ?, ?, ?)"),
-                   {qlonglong(id), at(when), title, memo});
+        mv::test::InsertNote(db, id, at(when), title, memo);
         if (fileDefault) filePrimary(id, 1);
     }
-    void filePrimary(long owner, long p) {
-        db.Execute(QStringLiteral("INSERT INTO Primary_Relation VALUES (?, ?, 2)"),
-                   {qlonglong(owner), qlonglong(p)});
-    }
+    void filePrimary(long owner, long p) { mv::test::FilePrimary(db, owner, p, kModule); }
     void fileSecondary(long owner, long p, long s) {
-        db.Execute(QStringLiteral("INSERT INTO Secondary_Relation VALUES (?, ?, ?, 2)"),
-                   {qlonglong(owner), qlonglong(p), qlonglong(s)});
+        mv::test::FileSecondary(db, owner, p, s, kModule);
     }
     void setCategories(long p, long s) {
         CCategoryManager* m = CategoryManagerForModule(kModule);
@@ -199,6 +150,8 @@ private slots:
     void memoSaveAndShortMemoNotCopied();
     void titleLengths();
     void emptyState();
+    void editCommandsPerState_data();
+    void editCommandsPerState();
     void broadcastsResetThenRequery();
     void newNoteFromDayClickThroughSave();
     void firstNoteOnEmptyTableWithBodyOnly();
@@ -391,6 +344,49 @@ void TestJournals::emptyState() {
           ID_RECORD_LAST, ID_RECORD_NEXT, ID_RECORD_PREV, CNotepadView::kPrintCommand})
         QCOMPARE(v->commandEnabled(id), std::optional<bool>(false));
     QCOMPARE(v->commandEnabled(RecordCmd::New), std::optional<bool>(true));
+}
+
+void TestJournals::editCommandsPerState_data() {
+    QTest::addColumn<bool>("withNote");
+    QTest::addColumn<QString>("action");  // "", "type" or "new"
+    QTest::addColumn<bool>("newOn");
+    QTest::addColumn<bool>("cancelOn");
+    QTest::addColumn<bool>("deleteOn");
+    QTest::addColumn<bool>("saveOn");
+    QTest::newRow("empty table") << false << "" << true << false << false << false;
+    QTest::newRow("browsing") << true << "" << true << false << true << true;
+    QTest::newRow("browsing, changed") << true << "type" << true << true << true << true;
+    QTest::newRow("adding on an empty table") << false << "new" << false << true << false << true;
+    // A record is still listed and selected, yet none is browsed: nothing to delete.
+    QTest::newRow("adding beside a note") << true << "new" << false << true << false << true;
+}
+
+void TestJournals::editCommandsPerState() {
+    QFETCH(bool, withNote);
+    QFETCH(QString, action);
+    QFETCH(bool, newOn);
+    QFETCH(bool, cancelOn);
+    QFETCH(bool, deleteOn);
+    QFETCH(bool, saveOn);
+    Fixture f;
+    if (withNote) f.note(45, "2024-04-05 09:00:00", QStringLiteral("Listed"));
+    CNotepadView* v = f.open();
+    if (action == QLatin1String("type")) f.typeTitle(QStringLiteral("!"));
+    if (action == QLatin1String("new")) {
+        f.messages.setNextAnswer(IDOK);
+        f.clickDay(15);
+        QCOMPARE(EditMode, EditAdding);
+    }
+    using namespace RecordCmd;
+    const auto expect = [v](std::initializer_list<int> ids, bool on) {
+        for (int id : ids)
+            QVERIFY2(v->commandEnabled(id) == std::optional<bool>(on),
+                     qPrintable(QStringLiteral("command %1").arg(id)));
+    };
+    expect({New, NewRecord}, newOn);
+    expect({Cancel, CancelRecord}, cancelOn);
+    expect({Delete, DeleteRecord}, deleteOn);
+    expect({Save}, saveOn);
 }
 
 void TestJournals::broadcastsResetThenRequery() {

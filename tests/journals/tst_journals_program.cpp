@@ -24,6 +24,7 @@
 #include "platform/gui/MessageService.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
+#include "support/ProgramFixture.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
 #include "ui/CRichText.h"
@@ -89,13 +90,12 @@ private slots:
 };
 
 void TestJournalsProgram::newNoteSurvivesARestart() {
-    QTemporaryDir dir;
-    Profile profile(dir.filePath(QStringLiteral("profile.ini")));
-    Profile::setCurrent(&profile);
-    ScriptedMessageService messages;
-    MessageServiceScope messageScope(&messages);
-    ScriptedDialogs dialogs;
-    DialogsScope dialogScope(&dialogs);
+    mv::test::ProgramFixture fixture;
+    fixture.installDialogs();
+    QTemporaryDir& dir = fixture.dir;
+    Profile& profile = fixture.profile;
+    ScriptedMessageService& messages = fixture.messages;
+    ScriptedDialogs& dialogs = fixture.dialogs;
     ShellStartupServices& services = InstallShellStartup();
     services.SplashMs = 10;
     CMainFrame::SetWindowClassName(
@@ -105,7 +105,6 @@ void TestJournalsProgram::newNoteSurvivesARestart() {
     QVERIFY(QDir().mkpath(install));
     mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
     const QString registry = dir.filePath(QStringLiteral("sources.ini"));
-    UserLogin.Reset();
     UserLogin.RegistryPath = registry;
     profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
     profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
@@ -167,7 +166,6 @@ void TestJournalsProgram::newNoteSurvivesARestart() {
         services.Shutdown();
         app.ExitInstance();
     }
-    Profile::setCurrent(nullptr);
 }
 
 void TestJournalsProgram::exitAsksToSaveTheChangedNote_data() {

@@ -71,7 +71,8 @@ void SingleInstance::onNewConnection() {
                 return;
             }
             if (!socket->canReadLine()) return;
-            if (socket->readLine() == kRaise) emit raiseRequested();
+            // The request is the one line and nothing after it.
+            if (socket->readAll() == kRaise) emit raiseRequested();
             socket->disconnectFromServer();
         };
         connect(socket, &QLocalSocket::readyRead, this, check);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
 #include <memory>
 
 #include "app/CDataCentral.h"
@@ -23,6 +24,8 @@
 #include "app/WorkerThreads.h"
 #include "data/CSecuritySet.h"
 #include "data/CurrentIds.h"
+#include "data/FileFormat.h"
+#include "data/Schema.h"
 #include "data/Seed.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Database.h"
@@ -32,6 +35,10 @@
 #include "platform/gui/MessageService.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
+#include "support/ClockFakes.h"
+#include "support/OldFormat.h"
+#include "support/OrdinaryUser.h"
+#include "support/ProgramFixture.h"
 #include "ui/AppState.h"
 
 using namespace mv::gui;
@@ -46,72 +53,25 @@ struct Row {
     QString password;
 };
 
-struct RecordingManagers : ICategoryBarManagers {
-    bool HasManager(int) const override { return true; }
-    int CurrentPrimaryIndex(int) const override { return 0; }
-    int CurrentSecondaryIndex(int) const override { return 0; }
-    void SelectPrimaryByIndex(int, int) override {}
-    void SelectSecondaryByIndex(int, int) override {}
-    void RefreshSecondary(int) override {}
-    void Init(int m) override { loads << QStringLiteral("i%1").arg(m); }
-    void Load(int m) override { loads << QStringLiteral("l%1").arg(m); }
-    QStringList loads;
-};
-
-class FixedClock : public mv::core::Clock {
-public:
-    explicit FixedClock(QDate d) : day(d) {}
-    QDate Today() const override { return day; }
-    QDate day;
-};
-
-class MaxRandom : public mv::core::RandomSource {
-public:
-    int Bounded(int max) override {
-        maxima << max;
-        return max;
-    }
-    QList<int> maxima;
-};
-
-// Returns at once, remembering the delays asked for.
-class InstantSleeper : public mv::core::Sleeper {
-public:
-    bool SleepFor(int ms) override {
-        std::lock_guard lock(mutex);
-        asked << ms;
-        return true;
-    }
-    void WakeAll() override {}
-    std::mutex mutex;
-    QList<int> asked;
-};
-
-// The real sleeper, telling whether the sleeps were cut short.
-class WatchedSleeper : public mv::core::InterruptibleSleeper {
-public:
-    bool SleepFor(int ms) override {
-        ++started;
-        const bool full = InterruptibleSleeper::SleepFor(ms);
-        (full ? completed : interrupted)++;
-        return full;
-    }
-    std::atomic<int> started{0}, completed{0}, interrupted{0};
-};
+using mv::test::FixedClock;
+using mv::test::InstantSleeper;
+using mv::test::MaxRandom;
+using mv::test::WatchedSleeper;
 
 }  // namespace
 
 class TestLogin : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Profile> m_profile;
-    std::unique_ptr<ScriptedMessageService> m_msgs;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<mv::test::ProgramFixture> m_fx;
+    QTemporaryDir* m_dir = nullptr;
+    Profile* m_profile = nullptr;
+    ScriptedMessageService* m_msgs = nullptr;
+    ScriptedDialogs* m_dialogs = nullptr;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<CommandMap> m_appTarget;
     std::unique_ptr<mv::db::Database> m_db;
-    RecordingManagers m_managers;
+    mv::test::FakeCategoryBarManagers m_managers;
     QList<int> m_commands;
 
     QString dbPath() const { return m_dir->filePath(QStringLiteral("qorvel.mdb")); }
@@ -177,14 +137,13 @@ private slots:
     void cleanupTestCase() { ResourceBundle::unload(); }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_profile = std::make_unique<Profile>(m_dir->filePath(QStringLiteral("profile.ini")));
-        Profile::setCurrent(m_profile.get());
-        m_msgs = std::make_unique<ScriptedMessageService>();
-        MessageService::setCurrent(m_msgs.get());
-        m_dialogs = std::make_unique<ScriptedDialogs>();
-        Dialogs::setCurrent(m_dialogs.get());
+        m_fx = std::make_unique<mv::test::ProgramFixture>();
+        QVERIFY(m_fx->dir.isValid());
+        m_fx->installDialogs();
+        m_dir = &m_fx->dir;
+        m_profile = &m_fx->profile;
+        m_msgs = &m_fx->messages;
+        m_dialogs = &m_fx->dialogs;
         m_commands.clear();
         m_router = std::make_unique<CommandRouter>();
         m_appTarget = std::make_unique<CommandMap>();
@@ -193,33 +152,28 @@ private slots:
             m_appTarget->on(id, [this, id] { m_commands << id; });
         m_router->setApp(m_appTarget.get());
         CommandRouter::setInstance(m_router.get());
-        m_managers.loads.clear();
-        SetCategoryBarManagers(&m_managers);
+        m_fx->teardown.add([this] {
+            CommandRouter::setInstance(nullptr);
+            m_router.reset();
+        });
+        m_managers = {};
+        m_managers.everyModule = true;
+        m_fx->installCategoryBarManagers(&m_managers);
 
         mv::data::MakeDatabaseFile(dbPath());
         registerSource();
         m_db = std::make_unique<mv::db::Database>();
         CurrentDatabase = m_db.get();
-        UserLogin.Reset();
+        m_fx->teardown.add([this] {
+            UserLogin.Reset();
+            CurrentDatabase = nullptr;
+            m_db.reset();
+        });
         UserLogin.RegistryPath = registryPath();
         UserLogin.TraceOff = [](mv::db::Database&) { return 0; };
-        EditMode = EditNone;
-        CurrentEntryID = 0;
     }
 
-    void cleanup() {
-        UserLogin.Reset();
-        CurrentDatabase = nullptr;
-        m_db.reset();
-        SetCategoryBarManagers(nullptr);
-        CommandRouter::setInstance(nullptr);
-        m_router.reset();
-        Dialogs::setCurrent(nullptr);
-        MessageService::setCurrent(nullptr);
-        Profile::setCurrent(nullptr);
-        m_profile.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     // ------------------------------------------------------------ credentials
 
@@ -584,6 +538,101 @@ private slots:
         QTRY_COMPARE(m_commands, QList<int>{ID_APP_EXIT});
         if (problem == QLatin1String("file"))
             QVERIFY(!QFile::exists(dbPath()));  // no empty file made in its place
+    }
+
+    void brokenFileEndsTheStart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<unsigned>("id");
+        QTest::newRow("no data source") << "source" << 51530u;
+        QTest::newRow("missing") << "missing" << 51531u;
+        QTest::newRow("unreadable") << "unreadable" << 51532u;
+        QTest::newRow("read-only file") << "read-only" << 51533u;
+        QTest::newRow("read-only folder") << "read-only folder" << 51534u;
+        QTest::newRow("random bytes") << "random" << 51535u;
+        QTest::newRow("truncated") << "truncated" << 51536u;
+        QTest::newRow("disk full") << "full" << 51537u;
+        QTest::newRow("newer file") << "newer" << 51538u;
+    }
+
+    // Said before the login, with the file's name and what to do; the program ends with a
+    // failure status and the file is as it was.
+    void brokenFileEndsTheStart() {
+        QFETCH(QString, kind);
+        QFETCH(unsigned, id);
+        auto bytes = [this] {
+            QFile f(dbPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        auto rewrite = [this](const QByteArray& data) {
+            QFile f(dbPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(data);
+        };
+        int fileMode = 0600, folderMode = 0700;
+        if (kind == "source") {
+            UserLogin.RegistryPath = m_dir->filePath(QStringLiteral("none.ini"));
+        } else if (kind == "missing") {
+            QVERIFY(QFile::remove(dbPath()));
+        } else if (kind == "unreadable") {
+            fileMode = 0200;
+        } else if (kind == "read-only") {
+            fileMode = 0400;
+        } else if (kind == "read-only folder") {
+            folderMode = 0500;
+        } else if (kind == "random") {
+            QByteArray noise(8192, '\0');
+            for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 31 + 7) % 253);
+            rewrite(noise);
+        } else if (kind == "truncated") {
+            rewrite(bytes().left(3 * 4096));
+        } else if (kind == "full") {
+            UserLogin.FreeSpace = [](const QString&) { return qint64(4096); };
+        } else if (kind == "newer") {
+            m_db->OpenFile(dbPath());
+            m_db->Execute(QStringLiteral("CREATE TABLE [Tags] ([id] INTEGER, [name] TEXT)"));
+            m_db->Close();
+        }
+        const QByteArray before = bytes();
+        const QString file = QDir::toNativeSeparators(dbPath());
+        QVERIFY(::chmod(QFile::encodeName(dbPath()).constData(), mode_t(fileMode)) == 0 ||
+                kind == "missing");
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), mode_t(folderMode)) == 0);
+        SetExitStatus(0);
+        {
+            OrdinaryUserScope user(m_dir->path());
+            QVERIFY(user.ok());
+            openLogin();
+        }
+        ::chmod(QFile::encodeName(m_dir->path()).constData(), 0700);
+        ::chmod(QFile::encodeName(dbPath()).constData(), 0600);
+        UserLogin.FreeSpace = {};
+
+        QVERIFY(m_dialogs->asked().isEmpty());
+        QCOMPARE(m_msgs->count(), 1);
+        const auto shown = m_msgs->last();
+        QCOMPARE(shown.id, id);
+        QCOMPARE(shown.flags, MB_OK | MB_ICONSTOP);
+        if (kind != "source") QVERIFY2(shown.text.contains(file), qPrintable(shown.text));
+        QVERIFY(!shown.text.contains(QStringLiteral("%1")));
+        QCOMPARE(ExitStatus(), kStartupFailed);
+        QVERIFY(!m_db->IsOpen());
+        QVERIFY(UserLogin.LoginPending());
+        QTRY_COMPARE(m_commands, QList<int>{ID_APP_EXIT});
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QFile::exists(dbPath()), kind != "missing");
+        QVERIFY(!QFile::exists(dbPath() + QStringLiteral("-journal")));
+        SetExitStatus(0);
+    }
+
+    void oldFileIsUpgradedBeforeTheLogin() {
+        QVERIFY(QFile::remove(dbPath()));
+        MakeOldFormatFile(dbPath());
+        loginAsFirstUser(QStringLiteral("ann"), QStringLiteral("pw"));
+        QCOMPARE(m_dialogs->asked(), QStringList{QStringLiteral("179")});
+        QVERIFY(QFile::exists(dbPath() + QStringLiteral(".v0.bak")));
+        QCOMPARE(mv::data::FileVersion(*m_db), mv::data::kFileFormatVersion);
+        QCOMPARE(securityRows().size(), 2);
+        QCOMPARE(securityRows()[1].name, QStringLiteral("ann"));
     }
 
     void traceThatCannotBeSwitchedOffIsReportedOnce() {
@@ -1030,6 +1079,41 @@ private slots:
             QCOMPARE(m_msgs->count(), 0);
             app.ExitInstance();
         }
+    }
+
+    void brokenFileEndsTheProgramWithAFailureStatus() {
+        ShellStartupServices& services = InstallShellStartup();
+        services.SplashMs = 10;
+        CMainFrame::SetWindowClassName(
+            QStringLiteral("CMainFrame-broken-test-%1").arg(QCoreApplication::applicationPid()));
+        m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), m_dir->path());
+        {
+            QFile f(dbPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+        }
+        CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registryPath()});
+        QVERIFY(app.InitInstance());
+        QCOMPARE(m_msgs->count(), 1);
+        QCOMPARE(m_msgs->last().id, 51535u);
+        QVERIFY(m_dialogs->asked().isEmpty());
+        QTRY_VERIFY(!app.MainFrame()->isVisible());
+        services.Shutdown();
+        QCOMPARE(app.ExitInstance(), kStartupFailed);
+        // A later start that goes well ends with 0.
+        UserLogin.Reset();
+        m_msgs->clear();
+        QVERIFY(QFile::remove(dbPath()));
+        mv::data::MakeDatabaseFile(dbPath());
+        m_dialogs->onExec(QStringLiteral("179"), [](QDialog& d) {
+            attempt(d, QStringLiteral("ann"), QStringLiteral("pw"));
+            return d.result();
+        });
+        CPIMApp next(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registryPath()});
+        QVERIFY(next.InitInstance());
+        QVERIFY(!UserLogin.LoginPending());
+        services.Shutdown();
+        QCOMPARE(next.ExitInstance(), 0);
     }
 };
 

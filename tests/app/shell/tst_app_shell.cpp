@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +38,7 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
 #include "platform/gui/SingleInstance.h"
+#include "support/ProgramFixture.h"
 #include "ui/AppState.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
@@ -77,27 +80,7 @@ public:
     QList<int> broadcasts;
 };
 
-struct FakeManagers : ICategoryBarManagers {
-    bool HasManager(int m) const override {
-        return m == 1 || m == 2 || m == 3 || m == 6 || m == 7 || m == 8;
-    }
-    int CurrentPrimaryIndex(int) const override { return primary; }
-    int CurrentSecondaryIndex(int) const override { return secondary; }
-    void SelectPrimaryByIndex(int m, int i) override {
-        calls << QStringLiteral("p%1:%2").arg(m).arg(i);
-        primary = i;
-    }
-    void SelectSecondaryByIndex(int m, int i) override {
-        calls << QStringLiteral("s%1:%2").arg(m).arg(i);
-        secondary = i;
-    }
-    void RefreshSecondary(int m) override { calls << QStringLiteral("r%1").arg(m); }
-    void Init(int m) override { calls << QStringLiteral("i%1").arg(m); }
-    void Load(int m) override { calls << QStringLiteral("l%1").arg(m); }
-    int primary = 0;
-    int secondary = 0;
-    QStringList calls;
-};
+using FakeManagers = mv::test::FakeCategoryBarManagers;
 
 // A module view whose opening fails: its table is not in the database, or something else throws.
 class FailingView : public TestView {
@@ -121,9 +104,10 @@ class TestAppShell : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Profile> m_profile;
-    std::unique_ptr<ScriptedMessageService> m_msgs;
+    std::unique_ptr<mv::test::ProgramFixture> m_fx;
+    QTemporaryDir* m_dir = nullptr;
+    Profile* m_profile = nullptr;
+    ScriptedMessageService* m_msgs = nullptr;
     std::unique_ptr<RecordingStartup> m_startup;
     std::unique_ptr<CPIMApp> m_app;
 
@@ -158,29 +142,19 @@ private slots:
     }
 
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_profile = std::make_unique<Profile>(path(QStringLiteral("profile.ini")));
-        Profile::setCurrent(m_profile.get());
-        m_msgs = std::make_unique<ScriptedMessageService>();
-        MessageService::setCurrent(m_msgs.get());
+        m_fx = std::make_unique<mv::test::ProgramFixture>();
+        QVERIFY(m_fx->dir.isValid());
+        m_dir = &m_fx->dir;
+        m_profile = &m_fx->profile;
+        m_msgs = &m_fx->messages;
         m_startup = std::make_unique<RecordingStartup>(*m_msgs);
-        SetStartupServices(m_startup.get());
+        m_fx->installStartup(m_startup.get());
         for (int m : {0, 1, 2, 5, 6, 7, 8}) RegisterModuleView(m, [] { return new TestView; });
-        CurrentEntryID = 0;
-        OwnerName.clear();
     }
 
     void cleanup() {
         m_app.reset();
-        SetCategoryBarManagers(nullptr);
-        SetStartupServices(nullptr);
-        MessageService::setCurrent(nullptr);
-        Profile::setCurrent(nullptr);
-        Launcher::setCurrent(nullptr);
-        for (int m = 0; m < 14; ++m) RegisterModuleView(m, {});
-        m_profile.reset();
-        m_dir.reset();
+        m_fx.reset();
     }
 
     void firstRunAddsDataSourceOnce() {
@@ -322,6 +296,54 @@ private slots:
         QCOMPARE(read(folder + "/qorvel.mdb"), QByteArray("records"));
         QCOMPARE(read(folder + "/templates/nameaddr.rpt"), QByteArray("v2"));
         QCOMPARE(profile.value("Settings/Initialize").toString(), QStringLiteral("0"));
+    }
+
+    // The installation folder and the database are the user's alone, whatever the umask; an
+    // earlier set-up's open modes are tightened, the records left as they are.
+    void setupToolMakesThemPrivate() {
+        QDir root(path(QStringLiteral("home")));
+        QVERIFY(root.mkpath(QStringLiteral("share")));
+        QFile shipped(root.filePath("share/qorvel.mdb"));
+        QVERIFY(shipped.open(QIODevice::WriteOnly));
+        shipped.write("shipped");
+        shipped.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath("data"));
+        auto runSetup = [&] {
+            const mode_t old = umask(022);
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(MV_SETUP), {QStringLiteral("--share"), root.filePath("share")});
+            const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+                            p.exitCode() == 0;
+            umask(old);
+            return ok;
+        };
+        auto mode = [](const QString& file) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777)
+                                                                         : -1;
+        };
+        const QString folder = root.filePath("data/Tarnwick/Tarnwick Morvane");
+        const QString db = folder + QStringLiteral("/qorvel.mdb");
+
+        QVERIFY(runSetup());
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(db), 0600);
+
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(db).constData(), 0644) == 0);
+        QFile records(db);
+        QVERIFY(records.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        records.write("records");
+        records.close();
+        QVERIFY(runSetup());
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(db), 0600);
+        QVERIFY(records.open(QIODevice::ReadOnly));
+        QCOMPARE(records.readAll(), QByteArray("records"));
     }
 
     void defaultPlacement_data() {
@@ -528,6 +550,48 @@ private slots:
         QVERIFY(run(32792));
         QCOMPARE(bars(), QStringLiteral("0001"));
         QVERIFY(!app.Router().isEnabled(CMainFrame::ID_VIEW_CATEGORYBAR));
+    }
+
+    // The format bar belongs to the four journals: modules 1 and 3 never enable its command,
+    // the others do while their view has a record or adds one.
+    void formatBarPerModule_data() {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<bool>("shown");    // on the module's first opening
+        QTest::addColumn<bool>("enabled");  // with a record, or adding one on an empty view
+        QTest::newRow("0 launcher") << 0 << false << true;
+        QTest::newRow("1 address book") << 1 << false << false;
+        QTest::newRow("2 notepad") << 2 << true << true;
+        QTest::newRow("3 appointments") << 3 << false << false;
+        QTest::newRow("5 security") << 5 << false << true;
+        QTest::newRow("6 communications") << 6 << true << true;
+        QTest::newRow("7 diary") << 7 << true << true;
+        QTest::newRow("8 to-do") << 8 << true << true;
+    }
+
+    void formatBarPerModule() {
+        QFETCH(int, module);
+        QFETCH(bool, shown);
+        QFETCH(bool, enabled);
+        RegisterModuleView(3, [] { return new TestView; });
+        CPIMApp& app = started();
+        const auto editNone = qScopeGuard([] { EditMode = EditNone; });
+        CurrentEntryID = 4;
+        // From a journal, whose format bar shows, unless the journal is the module itself.
+        if (module != 7) app.MainFrame()->SwitchModule(7);
+        app.MainFrame()->SwitchModule(module);
+        QVERIFY(Active());
+        QCOMPARE(Active()->ModuleId, module);
+        QCOMPARE(Shown(app.MainFrame()->FormatBar), shown);
+
+        const auto formatBarOn = [&] {
+            return app.Router().isEnabled(CMainFrame::ID_VIEW_FORMATBAR);
+        };
+        EditMode = EditBrowsing;
+        QCOMPARE(formatBarOn(), enabled);
+        Active()->empty = true;
+        QVERIFY(!formatBarOn());
+        EditMode = EditAdding;
+        QCOMPARE(formatBarOn(), enabled);
     }
 
     void missingStyleRowsStillSwitch() {

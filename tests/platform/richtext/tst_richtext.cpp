@@ -710,12 +710,18 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("\\uc2 skips two") << uR"({\rtf1\uc2\u233 ab c})"_qs << u"é c"_qs;
     QTest::newRow("\\uc skip counts an escape as one")
         << uR"({\rtf1\uc2\u233\'e9\'e9 c})"_qs << u"é c"_qs;
+    QTest::newRow("\\uc skip counts a control symbol as one")
+        << uR"({\rtf1\uc1\u233\~x\uc2\u232\-\_y})"_qs << u"éxèy"_qs;
     QTest::newRow("\\uc skip ends with the group") << uR"({\rtf1{\uc5\u233 a}bc})"_qs << u"ébc"_qs;
     QTest::newRow("\\uc is scoped to its group") << uR"({\rtf1{\uc0 a}\u233 xy})"_qs << u"aéy"_qs;
     QTest::newRow("negative \\u") << uR"({\rtf1\u-4064?})"_qs << u"\uF020"_qs;
     QTest::newRow("surrogates") << uR"({\rtf1\u-10179?\u-8704?})"_qs << u"😀"_qs;
     QTest::newRow("lone surrogate") << uR"({\rtf1\u-10179?x})"_qs << u"\uFFFDx"_qs;
     QTest::newRow("\\ansicpg1250") << uR"({\rtf1\ansi\ansicpg1250 \'8a\'9a})"_qs << u"Šš"_qs;
+    QTest::newRow("\\ansicpg28592 is ISO-8859-2")
+        << uR"({\rtf1\ansi\ansicpg28592 \'b1\'a3})"_qs << u"ąŁ"_qs;
+    QTest::newRow("\\ansicpg28605 is ISO-8859-15")
+        << uR"({\rtf1\ansi\ansicpg28605 \'a3\'a4\'bd})"_qs << u"£€œ"_qs;
     QTest::newRow("\\cpg in the font table")
         << uR"({\rtf1{\fonttbl{\f0\cpg1251 X;}}\f0\'c0})"_qs << u"А"_qs;
     QTest::newRow("unknown code page reads as cp1252")

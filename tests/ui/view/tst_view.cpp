@@ -2,7 +2,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <climits>
@@ -17,6 +16,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
+#include "support/Fixtures.h"
 #include "ui/AppState.h"
 #include "ui/CColorDlg.h"
 #include "ui/CFontBar.h"
@@ -28,22 +28,6 @@
 using namespace mv::gui;
 
 namespace {
-
-// The frame as a view sees it: records what the view writes into it.
-class FakeFrame : public IFrameHost {
-public:
-    QHash<int, QString> texts;
-    QHash<int, int> widths;
-    QList<QFont> fonts;
-    int relayouts = 0;
-    QWidget window;
-
-    void SetPaneText(int pane, const QString& text) override { texts[pane] = text; }
-    void SetPaneWidth(int pane, int width) override { widths[pane] = width; }
-    QWidget* FrameWindow() override { return &window; }
-    void SetViewFont(const QFont& font) override { fonts.append(font); }
-    void PostRelayout() override { ++relayouts; }
-};
 
 // A module view with a Colors set as its record set, recording what reaches it.
 class TestView : public CMVView {
@@ -82,34 +66,7 @@ public:
     CRichText* rich = nullptr;
 };
 
-struct Fixture {
-    QTemporaryDir dir;
-    mv::db::Database db;
-    FakeFrame frame;
-    ScriptedMessageService messages;
-    ScriptedDialogs dialogs;
-
-    Fixture() {
-        const QString path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        mv::data::MakeDatabaseFile(path);
-        db.OpenFile(path);
-        CurrentDatabase = &db;
-        SetFrameHost(&frame);
-        MessageService::setCurrent(&messages);
-        Dialogs::setCurrent(&dialogs);
-        EditMode = EditNone;
-        RecordPosition = 0;
-        ColorScheme = ColorSchemeValues{};
-        FontBarFace.clear();
-        FontBarSize = 0;
-    }
-    ~Fixture() {
-        ActiveModuleView = nullptr;
-        Dialogs::setCurrent(nullptr);
-        MessageService::setCurrent(nullptr);
-        SetFrameHost(nullptr);
-        CurrentDatabase = nullptr;
-    }
+struct Fixture : mv::test::ViewFixture {
     QVariantList row(const QString& sql) {
         const auto rows = db.QueryRows(sql);
         return rows.isEmpty() ? QVariantList{} : rows.first();
@@ -207,26 +164,26 @@ void TestView_::recordPositionTexts() {
     RecordPosition = 3;
     // Right after opening only one row has been visited.
     ShowRecordPosition(&set, false);
-    QCOMPARE(f.frame.texts.value(4), QStringLiteral("3 of 1"));
+    QCOMPARE(f.frame.panes.value(4), QStringLiteral("3 of 1"));
     set.MoveNext();
     set.MoveNext();
     ShowRecordPosition(&set, true);
-    QCOMPARE(f.frame.texts.value(4), QStringLiteral("3 of 7"));
+    QCOMPARE(f.frame.panes.value(4), QStringLiteral("3 of 7"));
     QCOMPARE(set.m_cID, 1);  // back on the first row after counting
     set.MoveLast();
     ShowRecordPosition(&set, false);
-    QCOMPARE(f.frame.texts.value(4), QStringLiteral("3 of 7"));
+    QCOMPARE(f.frame.panes.value(4), QStringLiteral("3 of 7"));
 
     CMVColor none(&f.db);
     none.m_strFilter = QStringLiteral("[cID] = 99");
     none.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Colors]"));
     RecordPosition = 0;
     ShowRecordPosition(&none, true);
-    QCOMPARE(f.frame.texts.value(4), QStringLiteral("0 of 0"));
-    f.frame.texts.clear();
+    QCOMPARE(f.frame.panes.value(4), QStringLiteral("0 of 0"));
+    f.frame.panes.clear();
     ShowNoRecordPosition();
-    QCOMPARE(f.frame.texts.value(4), QStringLiteral("0 of 0"));
-    QCOMPARE(f.frame.texts.size(), 1);
+    QCOMPARE(f.frame.panes.value(4), QStringLiteral("0 of 0"));
+    QCOMPARE(f.frame.panes.size(), 1);
 }
 
 void TestView_::viewFontFromFontsRow_data() {

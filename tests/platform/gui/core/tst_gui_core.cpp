@@ -1,3 +1,7 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -5,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -73,6 +80,9 @@ private slots:
     void launcherProgramFolders();
 
     void singleInstanceRaisesFirst();
+    void singleInstanceClearsStaleSocket();
+    void singleInstanceRaiseRequestExact_data();
+    void singleInstanceRaiseRequestExact();
 
     void bundleLocate();
     void bundleContents();
@@ -516,6 +526,73 @@ void TestGuiCore::singleInstanceRaisesFirst() {
     // Once the first is gone a new start runs.
     SingleInstance again(cls);
     QVERIFY(again.claim());
+}
+
+void TestGuiCore::singleInstanceClearsStaleSocket() {
+    const QString cls = QStringLiteral("MorvaneStale%1").arg(QCoreApplication::applicationPid());
+    // Where the socket file lives: a server that is gone again leaves the name free.
+    QString path;
+    {
+        QLocalServer probe;
+        QVERIFY(probe.listen(SingleInstance::serverName(cls)));
+        path = probe.fullServerName();
+    }
+    QVERIFY(!QFile::exists(path));
+    // What a program that crashed leaves behind: a bound socket file nobody listens on.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(size_t(native.size()) < sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+    QVERIFY(QFile::exists(path));
+
+    SingleInstance next(cls);
+    QVERIFY(next.claim());  // nobody answered: this start runs and listens
+    QVERIFY(next.isListening());
+    QSignalSpy raised(&next, &SingleInstance::raiseRequested);
+    QVERIFY(SingleInstance(cls).raiseRunning());
+    QTRY_COMPARE(raised.count(), 1);
+}
+
+void TestGuiCore::singleInstanceRaiseRequestExact_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("raises");
+    QTest::newRow("the request") << QByteArray("raise\n") << true;
+    QTest::newRow("no line end") << QByteArray("raise") << false;
+    QTest::newRow("longer word") << QByteArray("raisex\n") << false;
+    QTest::newRow("space before") << QByteArray(" raise\n") << false;
+    QTest::newRow("carriage return") << QByteArray("raise\r\n") << false;
+    QTest::newRow("bytes after the line") << QByteArray("raise\nx") << false;
+    QTest::newRow("two requests") << QByteArray("raise\nraise\n") << false;
+    QTest::newRow("upper case") << QByteArray("RAISE\n") << false;
+    QTest::newRow("over long") << QByteArray(100, 'r') + "\n" << false;
+}
+
+void TestGuiCore::singleInstanceRaiseRequestExact() {
+    QFETCH(QByteArray, request);
+    QFETCH(bool, raises);
+    const QString cls = QStringLiteral("MorvaneExact%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(cls);
+    QVERIFY(first.listen());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    const auto send = [&](const QByteArray& bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(first.serverName());
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write(bytes);
+        QVERIFY(socket.waitForBytesWritten(1000));
+        socket.disconnectFromServer();
+    };
+    send(request);
+    // A proper request after it marks when the first has been read.
+    send(QByteArrayLiteral("raise\n"));
+    QTRY_COMPARE(raised.count(), raises ? 2 : 1);
+    QTest::qWait(50);
+    QCOMPARE(raised.count(), raises ? 2 : 1);
 }
 
 void TestGuiCore::bundleLocate() {
