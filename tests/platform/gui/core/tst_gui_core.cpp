@@ -62,6 +62,7 @@ private slots:
     void enableRules();
     void actionsFollowRules();
     void postedCommandCheckedOnDelivery();
+    void checkRulesFollowTheRoute();
     void throwingHandlerShowsText();
 
     void scriptedMessages();
@@ -90,6 +91,8 @@ private slots:
     void bundleLocate();
     void bundleContents();
     void bundlePreloadGivesSamePictures();
+    void namedIconsFallBackOnTheBundle();
+    void userIconThemeComesFirst();
     void stringTableFormat();
 
 private:
@@ -229,6 +232,43 @@ void TestGuiCore::actionsFollowRules() {
     frame.on(59392, [&] { bar59392->setChecked(!bar59392->isChecked()); });
     bar59392->trigger();
     QVERIFY(bar59392->isChecked());
+}
+
+void TestGuiCore::checkRulesFollowTheRoute() {
+    Target view, frame;
+    bool bold = true;
+    view.handle(33099);
+    view.checkWhen({33099}, [&](int) { return bold; });
+    frame.handle(59392);
+    CommandRouter r;
+    r.setFrame(&frame);
+    r.setView(&view);
+
+    QAction* a = r.action(33099);
+    QVERIFY(a->isCheckable());
+    QVERIFY(a->isChecked());
+    QCOMPARE(r.isChecked(33099), std::optional<bool>(true));
+    bold = false;
+    r.updateChecks();
+    QVERIFY(!a->isChecked());
+    bold = true;
+    r.updateActions();
+    QVERIFY(a->isChecked());
+
+    // Triggering leaves the mark to the rule: the handler ran, the mark is what the rule says.
+    a->trigger();
+    QCOMPARE(view.ran, QList<int>{33099});
+    QVERIFY(a->isChecked());
+
+    // Off the route, the rule's mark goes; a mark a handler sets is never touched.
+    QAction* own = r.action(59392);
+    own->setCheckable(true);
+    own->setChecked(true);
+    r.setView(nullptr);
+    r.updateActions();
+    QVERIFY(!a->isChecked());
+    QVERIFY(own->isChecked());
+    QCOMPARE(r.isChecked(33099), std::nullopt);
 }
 
 void TestGuiCore::postedCommandCheckedOnDelivery() {
@@ -750,6 +790,115 @@ void TestGuiCore::bundlePreloadGivesSamePictures() {
     ResourceBundle::unload();
     QVERIFY(!ResourceBundle::isLoaded());
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+}
+
+namespace {
+
+// Every icon name that the menus and toolbars of the bundle use.
+QStringList namedIcons() {
+    QStringList names;
+    const auto walk = [&](const auto& self, const QList<MenuItem>& items) -> void {
+        for (const MenuItem& item : items) {
+            if (!item.icon.isEmpty()) names << item.icon;
+            self(self, item.items);
+        }
+    };
+    for (int id : {120, 164})
+        if (const auto menu = ResourceBundle::menu(id)) walk(walk, menu->items);
+    for (int id : {350, 184, 159, 384})
+        if (const auto bar = ResourceBundle::toolbar(id))
+            for (const ToolbarButton& b : bar->buttons)
+                if (!b.icon.isEmpty()) names << b.icon;
+    names.removeDuplicates();
+    return names;
+}
+
+// Pictures in one format, so that equal pixels compare equal.
+QImage argb(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Sets the user's icon theme for one test and puts the old one back.
+struct ThemeScope {
+    QString name = QIcon::themeName();
+    QStringList paths = QIcon::themeSearchPaths();
+    ~ThemeScope() {
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(name);
+    }
+};
+
+}  // namespace
+
+void TestGuiCore::namedIconsFallBackOnTheBundle() {
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    const QStringList names = namedIcons();
+    // The commands that have a standard icon name carry it, in menus and toolbars alike.
+    for (const char* n : {"document-save", "edit-find", "go-first", "go-last", "format-text-bold",
+                          "format-justify-center", "help-contents", "application-exit",
+                          "x-office-address-book", "x-office-calendar"})
+        QVERIFY2(names.contains(QLatin1String(n)), n);
+
+    // A desktop without an icon theme shows the bundled icons, at the sizes menus and
+    // toolbars ask for.
+    ThemeScope scope;
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    const QString dir = QStringLiteral(":/mvres/icons/%1/").arg(ResourceBundle::FallbackIconTheme);
+    for (const QString& name : names) {
+        const QIcon icon = ResourceBundle::themeIcon(name);
+        QVERIFY2(!icon.isNull(), qPrintable(name));
+        for (int size : {16, 24}) {
+            const QImage file(dir + QStringLiteral("%1x%1/%2.png").arg(size).arg(name));
+            QVERIFY2(!file.isNull(), qPrintable(QStringLiteral("%1 %2").arg(name).arg(size)));
+            QCOMPARE(argb(icon.pixmap(size).toImage()), argb(file));
+        }
+    }
+    QVERIFY(ResourceBundle::themeIcon(QStringLiteral("no-such-icon-anywhere")).isNull());
+    QVERIFY(ResourceBundle::themeIcon(QString()).isNull());
+
+    // A named button takes the theme icon; one without a name keeps its cell of the strip.
+    CommandRouter r;
+    QToolBar bar;
+    populateToolBar(&bar, *ResourceBundle::toolbar(350), r, 350);
+    QCOMPARE(argb(r.findAction(33061)->icon().pixmap(16).toImage()),
+             argb(QImage(dir + QStringLiteral("16x16/document-save.png"))));
+    const QImage cell = ResourceBundle::toolbarImage(350, 6).toImage();  // Things To Do
+    QCOMPARE(argb(r.findAction(33086)->icon().pixmap(cell.size()).toImage()), argb(cell));
+}
+
+void TestGuiCore::userIconThemeComesFirst() {
+    ThemeScope scope;
+    QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    const QString theme = themes.filePath(QStringLiteral("usertheme"));
+    QVERIFY(QDir().mkpath(theme + QStringLiteral("/16x16/actions")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write(
+        "[Icon Theme]\nName=User\nDirectories=16x16/actions\n\n"
+        "[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(theme + QStringLiteral("/16x16/actions/document-save.png")));
+
+    // A desktop without a theme of its own (hicolor) gets the bundled one as its theme.
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    QCOMPARE(QIcon::themeName(), QLatin1String(ResourceBundle::FallbackIconTheme));
+
+    // The user's own theme stays the theme.
+    QIcon::setThemeSearchPaths(QStringList{themes.path()} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("usertheme"));
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("usertheme"));
+    QCOMPARE(argb(ResourceBundle::themeIcon(QStringLiteral("document-save")).pixmap(16).toImage()),
+             argb(red));
+    // What the user's theme lacks comes from the bundle.
+    const QString cut = QStringLiteral(":/mvres/icons/%1/16x16/edit-cut.png")
+                            .arg(ResourceBundle::FallbackIconTheme);
+    QCOMPARE(argb(ResourceBundle::themeIcon(QStringLiteral("edit-cut")).pixmap(16).toImage()),
+             argb(QImage(cut)));
 }
 
 void TestGuiCore::stringTableFormat() {
