@@ -192,6 +192,33 @@ QAction* CommandRouter::action(int id) {
 
 QAction* CommandRouter::findAction(int id) const { return m_actions.value(id); }
 
+QAction* CommandRouter::boundAction(int id, QObject* owner) {
+    QAction* main = action(id);
+    auto* a = new QAction(owner);
+    a->setObjectName(main->objectName());
+    a->setData(id);
+    a->setText(main->text());
+    a->setToolTip(main->toolTip());
+    a->setStatusTip(main->statusTip());
+    a->setCheckable(main->isCheckable());
+    a->setChecked(main->isChecked());
+    a->setEnabled(main->isEnabled());
+    connect(main, &QAction::changed, a, [main, a] {
+        a->setEnabled(main->isEnabled());
+        a->setCheckable(main->isCheckable());
+        a->setChecked(main->isChecked());
+    });
+    connect(a, &QAction::triggered, this, [this, a, id](bool checked) {
+        // As for the command's own action: the handler owns the check mark.
+        if (a->isCheckable()) {
+            const QSignalBlocker block(a);
+            a->setChecked(!checked);
+        }
+        execute(id);
+    });
+    return a;
+}
+
 void CommandRouter::updateActions() {
     for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
         it.value()->setEnabled(isEnabled(it.key()));

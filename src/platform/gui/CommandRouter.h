@@ -77,6 +77,10 @@ public:
     // command.
     QAction* action(int id);
     QAction* findAction(int id) const;
+    // A further action of the command, owned by owner, for a second place of the command in
+    // the same menu or bar (one action added twice moves, it does not copy). Triggering it
+    // executes the command; its enabled and checked state follow the command's action.
+    QAction* boundAction(int id, QObject* owner);
     // Brings every action's enabled and checked state in line with the rules.
     void updateActions();
     // Only the checked states: cheap enough for every cursor move.

@@ -81,6 +81,8 @@ void populateToolBar(QToolBar* bar, const ToolbarData& data, CommandRouter& rout
             }
             case ToolbarButton::Kind::Button: {
                 QAction* a = router.action(b.command);
+                // A command placed twice on one bar gets a button of its own each time.
+                if (bar->actions().contains(a)) a = router.boundAction(b.command, bar);
                 setToolbarIcon(a, b, imageStrip);
                 if (!b.tip.isEmpty()) a->setToolTip(b.tip);
                 if (a->text().isEmpty()) a->setText(b.tip);

@@ -1,4 +1,5 @@
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -84,6 +85,8 @@ private slots:
     void singleInstanceClearsStaleSocket();
     void singleInstanceRaiseRequestExact_data();
     void singleInstanceRaiseRequestExact();
+    void singleInstanceSocketIsPrivate_data();
+    void singleInstanceSocketIsPrivate();
 
     void bundleLocate();
     void bundleContents();
@@ -574,7 +577,7 @@ void TestGuiCore::singleInstanceClearsStaleSocket() {
     QString path;
     {
         QLocalServer probe;
-        QVERIFY(probe.listen(SingleInstance::serverName(cls)));
+        QVERIFY(probe.listen(SingleInstance(cls).serverName()));
         path = probe.fullServerName();
     }
     QVERIFY(!QFile::exists(path));
@@ -633,6 +636,85 @@ void TestGuiCore::singleInstanceRaiseRequestExact() {
     QTRY_COMPARE(raised.count(), raises ? 2 : 1);
     QTest::qWait(50);
     QCOMPARE(raised.count(), raises ? 2 : 1);
+}
+
+void TestGuiCore::singleInstanceSocketIsPrivate_data() {
+    QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR: "private", "open", "unset"
+    QTest::addColumn<QString>("fallback");  // what stands where the own folder goes
+    QTest::addColumn<bool>("inRuntime");
+    QTest::addColumn<bool>("listens");
+    QTest::newRow("the user's runtime folder") << "private"
+                                               << "none" << true << true;
+    QTest::newRow("no runtime folder") << "unset"
+                                       << "none" << false << true;
+    QTest::newRow("a runtime folder others can enter") << "open"
+                                                       << "none" << false << true;
+    QTest::newRow("own folder left too open") << "unset"
+                                              << "open" << false << true;
+    QTest::newRow("own folder is a symlink") << "unset"
+                                             << "symlink" << false << false;
+    QTest::newRow("own folder is a file") << "unset"
+                                          << "file" << false << false;
+}
+
+void TestGuiCore::singleInstanceSocketIsPrivate() {
+    QFETCH(QString, runtime);
+    QFETCH(QString, fallback);
+    QFETCH(bool, inRuntime);
+    QFETCH(bool, listens);
+    QTemporaryDir dir;
+    const QString xdg = dir.filePath("run");
+    const QString tmp = dir.filePath("tmp");
+    QVERIFY(QDir().mkpath(xdg) && QDir().mkpath(tmp));
+    QVERIFY(::chmod(QFile::encodeName(xdg), runtime == "open" ? 0755 : 0700) == 0);
+    const QByteArray oldXdg = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    auto restore = qScopeGuard([&] {
+        oldXdg.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", oldXdg);
+        oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
+    });
+    if (runtime == "unset")
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(xdg));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    const QString own = tmp + QStringLiteral("/morvane-%1").arg(::getuid());
+    const QString elsewhere = dir.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (fallback == "open") {
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(::chmod(QFile::encodeName(own), 0777) == 0);
+    } else if (fallback == "symlink") {
+        QVERIFY(QFile::link(elsewhere, own));
+    } else if (fallback == "file") {
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    const QString cls = QStringLiteral("MorvanePrivate%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(cls);
+    QCOMPARE(first.listen(), listens);
+    // Never a socket in a folder that is not the user's own.
+    QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot));
+    if (!listens) {
+        QVERIFY(!SingleInstance(cls).raiseRunning(100));
+        return;
+    }
+    const QString folder = inRuntime ? xdg : own;
+    QCOMPARE(first.serverName(), folder + u'/' + SingleInstance::serverName(cls));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(folder), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, ::getuid());
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    QCOMPARE(::lstat(QFile::encodeName(first.serverName()), &st), 0);
+    QVERIFY(S_ISSOCK(st.st_mode));
+    QCOMPARE(st.st_mode & 0077, mode_t(0));
+    // The same user is answered.
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    QVERIFY(SingleInstance(cls).raiseRunning());
+    QTRY_COMPARE(raised.count(), 1);
 }
 
 void TestGuiCore::bundleLocate() {
