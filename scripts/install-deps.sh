@@ -8,6 +8,7 @@ PKGS=(
   libbenchmark-dev
   xdg-utils clang-format-14
   clang-14 libclang-rt-14-dev
+  tango-icon-theme desktop-file-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

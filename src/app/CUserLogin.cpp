@@ -120,17 +120,28 @@ void CUserLogin::Open() {
 }
 
 bool CUserLogin::Check(const QString& name, const QString& password) {
+    m_refusedEmpty = false;
     if (!m_security || !m_security->IsOpen()) return false;
     CSecuritySet& set = *m_security;
     set.MoveFirst();
     while (!set.IsEOF() && set.m_id != 0) set.MoveNext();
     if (set.IsEOF()) return false;
-    if (set.m_name.left(3) == QLatin1String("NEW")) return CreateFirstUser(name, password);
+    if (set.m_name.left(3) == QLatin1String("NEW")) {
+        // The first account must not be open to anyone: no empty name or password.
+        if (name.isEmpty() || password.isEmpty()) {
+            m_refusedEmpty = true;
+            MessageService::current().showId(kEmptyNameOrPassword, MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        return CreateFirstUser(name, password);
+    }
 
+    bool nameFound = false;
     for (set.MoveNext(); !set.IsEOF(); set.MoveNext()) {
         const QString stored = TrimTrailing(set.m_name);
-        // The hash is only worth its cost for the right name.
-        if (stored != name || !mv::app::VerifyCredential(password, set.m_password)) continue;
+        if (stored != name) continue;
+        nameFound = true;
+        if (!mv::app::VerifyCredential(password, set.m_password)) continue;
         SetConnect();
         m_userId = set.m_id;
         m_loginName = stored;
@@ -138,6 +149,8 @@ bool CUserLogin::Check(const QString& name, const QString& password) {
         ReloadCategoryManagers();
         return true;
     }
+    // An unknown name takes as long to refuse as a wrong password.
+    if (!nameFound) mv::app::VerifyDummyCredential(password);
     return false;
 }
 

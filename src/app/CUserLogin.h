@@ -26,6 +26,8 @@ public:
     static constexpr const char* FirstRunMarker = "SET";
     static constexpr long SecurityCounter = 8;
     static constexpr int ID_APP_EXIT = 57665;
+    // The first login and the security view refuse an empty name or password with this.
+    static constexpr unsigned kEmptyNameOrPassword = 61531;
 
     CUserLogin();
     ~CUserLogin();
@@ -39,6 +41,9 @@ public:
     void Open();
     // TRUE when the pair logs in, including the creation of the first user.
     bool Check(const QString& name, const QString& password);
+    // True when the last Check refused an empty name or password of the first account (it
+    // has said so): no failed attempt.
+    bool RefusedEmpty() const { return m_refusedEmpty; }
     // Clears login pending and makes the user connect string.
     void SetConnect();
     // show: tells the user that the login failed four times.
@@ -73,6 +78,7 @@ private:
     QString m_loginName;
     QString m_credential;
     bool m_loginPending = true;
+    bool m_refusedEmpty = false;
     CSecuritySet* m_security = nullptr;
     CCounterSet* m_counters = nullptr;
 };

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "journals/CJournalView.h"
+#include "platform/gui/CommandRouter.h"
 #include "platform/gui/Dialogs.h"
 #include "ui/AppState.h"
 #include "ui/CRichText.h"
@@ -21,6 +22,31 @@ void CJournalView::InstallFormatCommands() {
         {33108, Broadcast::TextColor}};
     for (const auto& [command, code] : formats)
         on(command, [this, code = code] { OnBroadcast(code); });
+    // The toggles show the state of the whole selection (or of the text at the cursor).
+    checkWhen({33099, 33100, 33101, 33102, 33109, 33110, 33111, 33112}, [this](int command) {
+        const auto all = [](const QVariant& v) { return v.value<qint16>() == -1; };
+        const CRichText* b = m_wndBody;
+        switch (command) {
+            case 33099:
+                return all(b->GetSelBold());
+            case 33100:
+                return all(b->GetSelItalic());
+            case 33101:
+                return all(b->GetSelUnderline());
+            case 33102:
+                return all(b->GetSelStrikeThrough());
+            case 33112:
+                return all(b->GetSelBullet());
+            default:  // 33109 left 0, 33110 right 1, 33111 centre 2
+                return b->GetSelAlignment().value<qint16>() == command - 33109;
+        }
+    });
+    const auto showChecks = [] {
+        if (gui::CommandRouter* r = gui::CommandRouter::instance()) r->updateChecks();
+    };
+    connect(m_wndBody, &QTextEdit::cursorPositionChanged, this, showChecks);
+    connect(m_wndBody, &QTextEdit::selectionChanged, this, showChecks);
+    connect(m_wndBody, &QTextEdit::currentCharFormatChanged, this, showChecks);
 }
 
 void CJournalView::formatBody(int code) {

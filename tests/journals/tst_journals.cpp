@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QAction>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTextCharFormat>
@@ -14,6 +15,7 @@
 #include "journals/CNotepadView.h"
 #include "journals/EmptyHint.h"
 #include "platform/db/Database.h"
+#include "platform/gui/CommandRouter.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
@@ -166,6 +168,7 @@ private slots:
     void leavingWithPendingNoteOnEmptyTable();
     void yearChange();
     void formatCommandsMarkBodyChanged();
+    void formatTogglesShowSelectionState();
     void editedNoteKeepsItsRow();
     void columnClickSorts();
     void categoryFilters_data();
@@ -768,6 +771,58 @@ void TestJournals::formatCommandsMarkBodyChanged() {
     f.dialogs.queueColor(QColor(255, 0, 0));
     v->OnBroadcast(Broadcast::TextColor);
     QVERIFY(v->IsChanged());
+}
+
+void TestJournals::formatTogglesShowSelectionState() {
+    Fixture f;
+    f.note(145, "2024-01-11 09:00:00", QStringLiteral("Mixed"));
+    CNotepadView* v = f.open();
+    CRichText* body = v->Body();
+    body->clear();
+    QTextCursor c(body->document());
+    c.insertText(QStringLiteral("plain "));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("bold"), bold);
+
+    CommandRouter r;
+    r.setView(v);
+    CommandRouter::setInstance(&r);
+    QAction* boldAction = r.action(33099);
+    QAction* left = r.action(33109);
+    QAction* centre = r.action(33111);
+    QAction* bullet = r.action(33112);
+    QVERIFY(boldAction->isCheckable() && centre->isCheckable());
+    QVERIFY(!r.action(33108)->isCheckable());  // text colour is no toggle
+
+    // Each cursor move or selection shows the state at once, without waiting for an update.
+    const auto select = [&](int from, int to) {
+        QTextCursor s(body->document());
+        s.setPosition(from);
+        s.setPosition(to, QTextCursor::KeepAnchor);
+        body->setTextCursor(s);
+    };
+    select(2, 2);
+    QVERIFY(!boldAction->isChecked());
+    QVERIFY(left->isChecked() && !centre->isChecked() && !bullet->isChecked());
+    select(7, 10);
+    QVERIFY(boldAction->isChecked());
+    select(0, 10);  // mixed
+    QVERIFY(!boldAction->isChecked());
+
+    // The commands change the selection, and the marks follow.
+    QVERIFY(r.execute(33099));
+    QVERIFY(r.execute(33111));
+    QVERIFY(r.execute(33112));
+    r.updateActions();
+    QVERIFY(boldAction->isChecked());
+    QVERIFY(centre->isChecked() && !left->isChecked() && bullet->isChecked());
+
+    // With no journal on the route the marks go out.
+    r.setView(nullptr);
+    r.updateActions();
+    QVERIFY(!boldAction->isChecked() && !centre->isChecked() && !bullet->isChecked());
+    CommandRouter::setInstance(nullptr);
 }
 
 void TestJournals::editedNoteKeepsItsRow() {

@@ -23,6 +23,8 @@ CommandTarget::~CommandTarget() = default;
 
 std::optional<bool> CommandTarget::commandEnabled(int) const { return std::nullopt; }
 
+std::optional<bool> CommandTarget::commandChecked(int) const { return std::nullopt; }
+
 void CommandMap::on(int id, std::function<void()> handler) {
     m_handlers.insert(id, std::move(handler));
 }
@@ -39,6 +41,10 @@ void CommandMap::enableWhen(std::initializer_list<int> ids, const std::function<
     for (int id : ids) m_rules.insert(id, [rule, id] { return rule(id); });
 }
 
+void CommandMap::checkWhen(std::initializer_list<int> ids, const std::function<bool(int)>& rule) {
+    for (int id : ids) m_checks.insert(id, [rule, id] { return rule(id); });
+}
+
 bool CommandMap::handlesCommand(int id) const { return m_handlers.contains(id); }
 
 void CommandMap::onCommand(int id) {
@@ -49,6 +55,12 @@ void CommandMap::onCommand(int id) {
 std::optional<bool> CommandMap::commandEnabled(int id) const {
     const auto it = m_rules.constFind(id);
     if (it == m_rules.constEnd() || !*it) return std::nullopt;
+    return (*it)();
+}
+
+std::optional<bool> CommandMap::commandChecked(int id) const {
+    const auto it = m_checks.constFind(id);
+    if (it == m_checks.constEnd() || !*it) return std::nullopt;
     return (*it)();
 }
 
@@ -95,6 +107,33 @@ std::optional<bool> CommandRouter::ruleOf(int id) const {
     return std::nullopt;
 }
 
+std::optional<bool> CommandRouter::checkOf(int id) const {
+    for (CommandTarget* t : {m_view, m_frame, m_app}) {
+        if (!t) continue;
+        std::optional<bool> r;
+        try {
+            r = t->commandChecked(id);
+        } catch (...) {
+            qWarning("check rule of command %d failed", id);
+            return false;
+        }
+        if (r) return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> CommandRouter::isChecked(int id) const { return checkOf(id); }
+
+void CommandRouter::applyCheck(int id, QAction* a) {
+    if (const std::optional<bool> on = checkOf(id)) {
+        m_checkRuled.insert(id);
+        a->setCheckable(true);
+        if (a->isChecked() != *on) a->setChecked(*on);
+    } else if (m_checkRuled.remove(id)) {
+        a->setChecked(false);
+    }
+}
+
 bool CommandRouter::isEnabled(int id) const {
     if (auto r = ruleOf(id)) return *r;
     for (CommandTarget* t : {m_view, m_frame, m_app})
@@ -139,28 +178,31 @@ QAction* CommandRouter::action(int id) {
     executeOnTrigger(a, id);
     m_actions.insert(id, a);
     a->setEnabled(isEnabled(id));
+    applyCheck(id, a);
     return a;
 }
 
 QAction* CommandRouter::findAction(int id) const { return m_actions.value(id); }
 
-QAction* CommandRouter::entryAction(int id, QObject* parent) {
-    QAction* shared = action(id);
-    auto* a = new QAction(parent);
-    a->setObjectName(QString::number(id));
+QAction* CommandRouter::boundAction(int id, QObject* owner) {
+    QAction* main = action(id);
+    auto* a = new QAction(owner);
+    a->setObjectName(main->objectName());
     a->setData(id);
-    auto follow = [a, shared] {
-        a->setEnabled(shared->isEnabled());
-        a->setCheckable(shared->isCheckable());
-        if (a->isChecked() != shared->isChecked()) {
+    a->setText(main->text());
+    a->setToolTip(main->toolTip());
+    a->setStatusTip(main->statusTip());
+    auto follow = [main, a] {
+        a->setEnabled(main->isEnabled());
+        a->setCheckable(main->isCheckable());
+        if (a->isChecked() != main->isChecked()) {
             const QSignalBlocker block(a);
-            a->setChecked(shared->isChecked());
+            a->setChecked(main->isChecked());
         }
-        a->setIcon(shared->icon());
     };
     follow();
-    connect(shared, &QAction::changed, a, follow);
-    connect(shared, &QAction::toggled, a, follow);
+    connect(main, &QAction::changed, a, follow);
+    connect(main, &QAction::toggled, a, follow);
     executeOnTrigger(a, id);
     return a;
 }
@@ -178,8 +220,14 @@ void CommandRouter::executeOnTrigger(QAction* a, int id) {
 }
 
 void CommandRouter::updateActions() {
-    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
         it.value()->setEnabled(isEnabled(it.key()));
+        applyCheck(it.key(), it.value());
+    }
+}
+
+void CommandRouter::updateChecks() {
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) applyCheck(it.key(), it.value());
 }
 
 void CommandRouter::watchMenu(QMenu* menu) {

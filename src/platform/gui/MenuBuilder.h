@@ -2,6 +2,7 @@
 
 #include "platform/gui/ResourceBundle.h"
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -12,7 +13,7 @@ namespace mv::gui {
 class CommandRouter;
 
 // Fills Qt menus from the bundle's data. Each entry gets its own action (the router's
-// entryAction, owned by its menu) that follows the command's shared action, so a command's
+// boundAction, owned by its menu) that follows the command's shared action, so a command's
 // enabled and checked state is the same wherever it appears and every menu lists all its
 // entries to a screen reader. An entry's shortcut sits on its own action only.
 void populateMenuBar(QMenuBar* bar, const MenuData& menu, CommandRouter& router);
@@ -25,5 +26,7 @@ bool inRecordList(const QWidget* w);
 // Buttons take the cells of toolbar image strip `imageStrip`; a placeholder becomes an empty
 // widget of its width named by its id, for the owner to fill.
 void populateToolBar(QToolBar* bar, const ToolbarData& data, CommandRouter& router, int imageStrip);
+// Gives an action without an icon the button's named theme icon, else its cell of the strip.
+void setToolbarIcon(QAction* action, const ToolbarButton& button, int imageStrip);
 
 }  // namespace mv::gui

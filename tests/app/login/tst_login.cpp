@@ -227,7 +227,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::newRow("plain") << QStringLiteral("alice") << QStringLiteral("pw1");
-        QTest::newRow("empty texts") << QString() << QString();
         QTest::newRow("quotes") << QStringLiteral("O'Brien \"the\" [x]")
                                 << QStringLiteral("p'w\";--");
     }
@@ -277,6 +276,73 @@ private slots:
             QVERIFY(!password.isEmpty() ? !s.contains(password) : true);
             QVERIFY(!s.contains(QStringLiteral("Db#Secret9")));
         }
+    }
+
+    void firstLoginRefusesAnEmptyNameOrPassword_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Return in the empty dialog") << QString() << QString();
+        QTest::newRow("no name") << QString() << QStringLiteral("pw1");
+        QTest::newRow("no password") << QStringLiteral("alice") << QString();
+    }
+
+    void firstLoginRefusesAnEmptyNameOrPassword() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QList<Row> whileOpen;
+        bool stayedOpen = false;
+        openLogin([&](QDialog& d) {
+            d.show();
+            auto* n = d.findChild<QLineEdit*>(QStringLiteral("1202"));
+            auto* p = d.findChild<QLineEdit*>(QStringLiteral("1204"));
+            // More refusals than the login allows failures: none of them counts as one.
+            for (int i = 0; i < 5; ++i) {
+                n->setText(name);
+                p->setText(password);
+                QTest::keyClick(n, Qt::Key_Return);
+            }
+            stayedOpen = d.isVisible() && d.result() == 0;
+            whileOpen = securityRows();
+            attempt(d, QStringLiteral("alice"), QStringLiteral("pw1"));
+            return d.result();
+        });
+        QVERIFY(stayedOpen);
+        QCOMPARE(whileOpen.size(), 1);
+        QVERIFY(whileOpen[0].name.startsWith(QStringLiteral("NEW")));
+        QCOMPARE(messagesWithId(CUserLogin::kEmptyNameOrPassword), 5);
+        QCOMPARE(messagesWithId(51463), 0);
+        QVERIFY(!ResourceBundle::LoadString(CUserLogin::kEmptyNameOrPassword).isEmpty());
+        QCOMPARE(m_msgs->log().first().flags, MB_OK | MB_ICONSTOP);
+        // The pair typed afterwards creates the account.
+        QVERIFY(!UserLogin.LoginPending());
+        QCOMPARE(UserLogin.GetLoginName(), QStringLiteral("alice"));
+        QCOMPARE(securityRows().size(), 2);
+    }
+
+    // The answer must not tell which names exist: an unknown name costs a hash as well.
+    void unknownNameStillVerifiesAPassword_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("unknown name")
+            << QStringLiteral("mallory") << QStringLiteral("pw1") << false;
+        QTest::newRow("known name, wrong password")
+            << QStringLiteral("alice") << QStringLiteral("x") << false;
+        QTest::newRow("right pair") << QStringLiteral("alice") << QStringLiteral("pw1") << true;
+    }
+
+    void unknownNameStillVerifiesAPassword() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        m_db->OpenFile(dbPath());
+        m_db->Execute(QStringLiteral("UPDATE [Security] SET [name] = 'SET' WHERE [id] = 0"));
+        addUser(1, QStringLiteral("alice"), QStringLiteral("pw1"));
+        m_db->Close();
+        openLogin();
+        const quint64 before = mv::app::CredentialVerifications();
+        QCOMPARE(UserLogin.Check(name, password), ok);
+        QCOMPARE(mv::app::CredentialVerifications() - before, quint64(1));
     }
 
     void firstRunFailureLeavesTheDatabaseAsItWas() {
@@ -620,8 +686,11 @@ private slots:
                 << b << QStringList{a, "nope", "n", "q", "n", "q"} << 51489u << true << EditNone;
             QTest::addRow("%s: current name in another case", tag)
                 << b << QStringList{"Alice", p, "n", "q", "n", "q"} << 51489u << true << EditNone;
+            // An empty new name or password is refused with a word, and the view stays.
             QTest::addRow("%s: empty confirmation", tag)
-                << b << QStringList{a, p, "n", "q", "n", {}} << 0u << false << mode;
+                << b << QStringList{a, p, "n", "q", "n", {}} << 61531u << false << mode;
+            QTest::addRow("%s: empty new login", tag)
+                << b << QStringList{a, p, {}, "q", {}, "q"} << 61531u << false << mode;
             QTest::addRow("%s: confirmation differs", tag)
                 << b << QStringList{a, p, "n", "q", "n", "Q"} << 51490u << false << EditNone;
         }
@@ -670,6 +739,11 @@ private slots:
         QVERIFY(rows[2].password != QStringLiteral("pw2"));
         QVERIFY(mv::app::VerifyCredential(QStringLiteral("pw2"), rows[2].password));
         QVERIFY(mv::app::VerifyCredential(QStringLiteral("pw1"), rows[1].password));
+        // No password stays in the form once it has been used.
+        for (int id : {1001, 1003, 1005})
+            QVERIFY(view.findChild<QLineEdit*>(QString::number(id))->text().isEmpty());
+        QCOMPARE(view.findChild<QLineEdit*>(QStringLiteral("1002"))->text(),
+                 QStringLiteral("alice"));
     }
 
     void securityViewUpdatesOnlyTheLoggedInUser() {
@@ -693,6 +767,8 @@ private slots:
         };
         fill({"alice", "pw1", "alicia", "new1", "alicia", "new1"});
         QCOMPARE(m_msgs->last().id, 51487u);
+        for (int id : {1001, 1003, 1005})
+            QVERIFY(view.findChild<QLineEdit*>(QString::number(id))->text().isEmpty());
         QList<Row> rows = securityRows();
         QCOMPARE(rows[1].name, QStringLiteral("carol"));
         QVERIFY(mv::app::VerifyCredential(QStringLiteral("pwc"), rows[1].password));
