@@ -31,6 +31,12 @@ namespace {
 
 size_t IndexOf(int control) { return size_t(control - 1319); }
 
+// The picture buttons' names, in control order, for screen readers and tool tips.
+const char* const kButtonNames[8] = {
+    "Things To Do",  "Appointments", "Address Book", "Communications",
+    "Help Document", "Notepad",      "Diary",        "Security Settings",
+};
+
 }  // namespace
 
 CDataCentral::CDataCentral() : CMVView(IDD) {
@@ -38,6 +44,9 @@ CDataCentral::CDataCentral() : CMVView(IDD) {
         auto* button = new QPushButton(this);
         button->setObjectName(QString::number(b.control));
         button->setFixedSize(ButtonWidth, ButtonHeight);
+        const QString name = QString::fromLatin1(kButtonNames[IndexOf(b.control)]);
+        button->setAccessibleName(name);
+        button->setToolTip(name);
         const int control = b.control;
         connect(button, &QPushButton::clicked, this, [this, control] { OnButton(control); });
         m_buttons[IndexOf(b.control)] = button;

@@ -88,6 +88,9 @@ void CSecurityView::OnInitialUpdate() {
             auto* e = new QLineEdit(this);
             e->setObjectName(QString::number(IDC_FIRST_EDIT + 2 * k + i));
             e->setFrame(true);
+            // Named by its group and its label ("New Settings: Password").
+            e->setAccessibleName(
+                QStringLiteral("%1: %2").arg(labels[0]->text(), labels[1 + i]->text()));
             if (i == 1) {
                 e->setEchoMode(QLineEdit::Password);
                 e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
