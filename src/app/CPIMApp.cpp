@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 
 #include "app/AppIdentity.h"
 #include "app/CDataCentral.h"
@@ -56,6 +57,8 @@ CPIMApp::~CPIMApp() {
 
 bool CPIMApp::InitInstance() {
     m_exited = false;
+    // The product's one name in window and message titles; the profile keeps its own key.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Morvane"));
     SetExitStatus(0);
     Profile& profile = Profile::current();
 

@@ -163,6 +163,8 @@ void TestAccess::everyControlNamedAndInTheTree() {
 
     CMainFrame* frame = app.MainFrame();
     QVERIFY(frame);
+    // Window and message titles carry the product's one name (the platform adds it to titles).
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Morvane"));
     // The launcher, then every module that is built, by its command.
     const struct {
         const char* name;
@@ -181,6 +183,8 @@ void TestAccess::everyControlNamedAndInTheTree() {
         QApplication::processEvents();
         QStringList found = faults(frame);
         found << menuFaults(frame->menuBar());
+        QVERIFY2(!frame->windowTitle().contains(QLatin1String("Tarnwick")),
+                 qPrintable(frame->windowTitle()));
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1:\n").arg(QLatin1String(m.name)) +
                                              found.join(QLatin1Char('\n'))));
     }
