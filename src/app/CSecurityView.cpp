@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <cstdlib>
 
 #include "app/CUserLogin.h"
@@ -165,14 +163,7 @@ void CSecurityView::OnSize(int cx, int cy) {
     Q_UNUSED(cy);
     const int W = std::max(cx, 580);
     // Smaller than 580 by 480: the frame's scroll area scrolls the form from its top-left.
-    setMinimumSize(580, 480);
-    if (auto* area =
-            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-        area->horizontalScrollBar()->setValue(0);
-        area->verticalScrollBar()->setValue(0);
-        area->horizontalScrollBar()->setSingleStep(16);
-        area->verticalScrollBar()->setSingleStep(16);
-    }
+    ScrollFromTopLeft(580, 480);
     Layout(W, std::abs(LineHeight) + 4);
 }
 

@@ -726,6 +726,9 @@ void TestGuiCore::launcherRefuses_data() {
     QTest::newRow("data url") << "data:text/html,<script>";
     QTest::newRow("web without host") << "http:foo";
     QTest::newRow("empty") << "";
+    QTest::newRow("mailto with a query") << "mailto:x@example.org?attach=/etc/passwd";
+    QTest::newRow("mailto with an encoded query") << "mailto:x@example.org%3F?body=x";
+    QTest::newRow("mailto with a fragment") << "mailto:x@example.org#x";
 }
 
 void TestGuiCore::launcherRefuses() {
@@ -739,18 +742,20 @@ void TestGuiCore::launcherOpensAndMails() {
     RecordingLauncher l;
     QCOMPARE(l.openUrl("http://example.com/a b?q=1"), Launcher::Result::Started);
     QCOMPARE(l.openUrl("FTP://ftp.example.org/pub"), Launcher::Result::Started);
+    QCOMPARE(l.openUrl("mailto:x@example.org"), Launcher::Result::Started);
     QCOMPARE(l.sendMailTo("a b&c@example.org?subject=x"), Launcher::Result::Started);
     QCOMPARE(l.openFile("-qorvel.rtf"), Launcher::Result::Started);
-    QCOMPARE(l.starts().size(), 4);
+    QCOMPARE(l.starts().size(), 5);
     for (const auto& s : l.starts()) {
         QCOMPARE(s.program, QStringLiteral("/usr/bin/xdg-open"));
         QCOMPARE(s.args.size(), 1);
     }
     QCOMPARE(l.starts()[0].args[0], QStringLiteral("http://example.com/a%20b?q=1"));
-    QCOMPARE(l.starts()[2].args[0], QStringLiteral("mailto:a%20b%26c@example.org%3Fsubject%3Dx"));
+    QCOMPARE(l.starts()[2].args[0], QStringLiteral("mailto:x@example.org"));
+    QCOMPARE(l.starts()[3].args[0], QStringLiteral("mailto:a%20b%26c@example.org%3Fsubject%3Dx"));
     // A file the program names opens by its absolute path, never as an option.
-    QVERIFY(l.starts()[3].args[0].startsWith(u'/'));
-    QVERIFY(l.starts()[3].args[0].endsWith(QStringLiteral("/-qorvel.rtf")));
+    QVERIFY(l.starts()[4].args[0].startsWith(u'/'));
+    QVERIFY(l.starts()[4].args[0].endsWith(QStringLiteral("/-qorvel.rtf")));
 }
 
 void TestGuiCore::launcherProgramFolders() {
