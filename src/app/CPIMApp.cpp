@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFontDatabase>
+#include <QThreadPool>
 
 #include "app/AppIdentity.h"
 #include "app/CDataCentral.h"
@@ -106,6 +108,9 @@ void CPIMApp::PreloadStartBitmaps() {
     ids += {CMainFrame::ModuleToolbarId, CMainFrame::LauncherToolbarId, CFontBar::IDR,
             CMainFrame::CategoryToolbarId};
     ResourceBundle::preload(ids);
+    // The font bar lists the font families: reading the font configuration takes a while and
+    // the splash needs none of it. The pool is waited for when the application object goes.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 bool CPIMApp::FirstRunSetup() {
