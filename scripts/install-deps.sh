@@ -9,6 +9,7 @@ PKGS=(
   xdg-utils clang-format-14
   xvfb xdotool libxcb1-dev
   clang-14 libclang-rt-14-dev
+  tango-icon-theme desktop-file-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

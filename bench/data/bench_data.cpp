@@ -38,9 +38,10 @@ struct Fixture {
     Fixture() {
         path = dir.filePath(QStringLiteral("qorvel.mdb"));
         mv::data::MakeDatabaseFile(path);
-        Database db;
-        db.OpenFile(path);
-        sqlite3* h = db.Handle();
+        // Filled by sqlite3 itself on the same file: the fastest way in, and no part of what
+        // is measured.
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         QString ins = QStringLiteral("INSERT INTO AB VALUES (?");
         for (int i = 1; i < 35; ++i) ins += QStringLiteral(", ?");
@@ -64,6 +65,7 @@ struct Fixture {
         InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 5, 2)", kLinks / 2, 1000, 2);
         InsertLinks(h, "INSERT INTO Secondary_Relation VALUES (?, 5, 9, 2)", kLinks / 2, 1000, 4);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
     }
 };
 

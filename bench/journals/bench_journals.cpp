@@ -38,13 +38,15 @@ struct Fixture {
     explicit Fixture(int notes) {
         path = dir.filePath(QStringLiteral("qorvel.mdb"));
         mv::data::MakeDatabaseFile(path);
-        Database db;
-        db.OpenFile(path);
-        sqlite3* h = db.Handle();
+        // Filled by sqlite3 itself on the same file: the fastest way in, and no part of what
+        // is measured.
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         InsertNotes(h, notes, "'{\\rtf1 a short body}'");
         InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 2)", notes, 1000, 1);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
     }
 };
 

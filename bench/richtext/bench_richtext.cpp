@@ -1,7 +1,7 @@
 // Benchmark of platform/richtext (DESIGN.md section 10): writing and reading a 1 MB formatted
 // journal memo with toRtf / fromRtf, against QTextDocument's own HTML round trip of the same
-// document (toHtml / setHtml), in the same run. Prints the ratios ours / HTML (target: at most 1;
-// with repetitions, of the medians).
+// document (toHtml / setHtml), in the same run; and reading grows linearly with the input. Prints
+// the ratios ours / HTML (target: at most 1; with repetitions, of the medians).
 //
 //   build/bench/richtext/bench_richtext [--benchmark_repetitions=5 ...]
 #include <benchmark/benchmark.h>
@@ -155,6 +155,52 @@ BENCHMARK(BM_Read_Html)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundTrip_Rtf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundTrip_Html)->Unit(benchmark::kMillisecond);
 
+// Reading grows with the input alone: 8 times a repeated unit reads in at most 12 times the time
+// (quadratic reading would take 64 times). One pair per kind of RTF construct.
+struct Unit {
+    const char* name;
+    const char16_t* text;
+};
+const Unit kUnits[] = {
+    {"braces", u"{"},
+    {"closing_braces", u"}"},
+    {"escapes", u"\\'"},
+    {"hex", u"\\'e9"},
+    {"format_changes", u"\\b a\\b0 b"},
+    {"paragraphs", u"\\par "},
+    {"bullets",
+     uR"({\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}\fi-360\li720 x\par\pard)"},
+    {"word_lists", uR"(\pard\ls1\ilvl3 x\par)"},
+    {"unicode_skips", u"\\uc9\\u233 "},
+    {"fonts", u"{\\fonttbl{\\f7 A;}}\\f7 x"},
+    {"colours", u"{\\colortbl;\\red1;}\\cf1 x"},
+    {"long_words", u"\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"},
+    {"digits", u"9"},
+};
+const qsizetype kUnitLarge = mv::bench::Size(1000000, 200000);
+
+QString repeated(const Unit& unit, qsizetype bytes) {
+    QString rtf = QStringLiteral("{\\rtf1 ");
+    if (QStringView(unit.text) == u"9") rtf += QStringLiteral("\\fs");
+    rtf.reserve(bytes + 16);
+    const QString text = QString::fromUtf16(unit.text);
+    while (rtf.size() < bytes) rtf += text;
+    return rtf;
+}
+
+void BM_ReadRepeated(benchmark::State& state, const Unit* unit, qsizetype bytes) {
+    const QString rtf = repeated(*unit, bytes);
+    for (auto _ : state) {
+        QTextDocument doc;
+        mv::richtext::fromRtf(doc, rtf);
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+}
+
+std::string unitName(const Unit& u, bool large) {
+    return std::string("BM_ReadRepeated_") + u.name + (large ? "/x8" : "/x1");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,9 +224,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    RatioReporter reporter({{"BM_Write_Rtf", "BM_Write_Html", 1.0},
-                            {"BM_Read_Rtf", "BM_Read_Html", 1.0},
-                            {"BM_RoundTrip_Rtf", "BM_RoundTrip_Html", 1.0}});
+    std::vector<RatioReporter::Pair> pairs{{"BM_Write_Rtf", "BM_Write_Html", 1.0},
+                                           {"BM_Read_Rtf", "BM_Read_Html", 1.0},
+                                           {"BM_RoundTrip_Rtf", "BM_RoundTrip_Html", 1.0}};
+    for (const Unit& u : kUnits) {
+        for (bool large : {false, true})
+            benchmark::RegisterBenchmark(unitName(u, large).c_str(), BM_ReadRepeated, &u,
+                                         large ? kUnitLarge : kUnitLarge / 8)
+                ->Unit(benchmark::kMillisecond);
+        pairs.push_back({unitName(u, true), unitName(u, false), 12.0});
+    }
+    RatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return reporter.exitCode();

@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 
 #include "app/CPIMApp.h"
 #include "data/CCounterSet.h"
@@ -115,14 +113,7 @@ void CDataCentral::LayoutButtons(int clientW, int clientH) {
 void CDataCentral::resizeEvent(QResizeEvent* e) {
     CMVView::resizeEvent(e);
     // Smaller than 580 by 480: the frame's scroll area scrolls, from the top-left corner.
-    setMinimumSize(580, 480);
-    if (auto* area =
-            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-        area->horizontalScrollBar()->setValue(0);
-        area->verticalScrollBar()->setValue(0);
-        area->horizontalScrollBar()->setSingleStep(16);
-        area->verticalScrollBar()->setSingleStep(16);
-    }
+    ScrollFromTopLeft(580, 480);
     LayoutButtons(e->size().width(), e->size().height());
 }
 

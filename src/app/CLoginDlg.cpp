@@ -68,6 +68,7 @@ void CLoginDlg::OnOK() {
         done(QDialog::Accepted);
         return;
     }
+    if (m_login.RefusedEmpty()) return;
     if (++m_failures < MaxFailures) return;
     m_login.ReportFailure(true);
     done(QDialog::Accepted);

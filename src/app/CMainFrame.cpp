@@ -1,7 +1,9 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,10 +24,12 @@
 #include "categories/CCategoryManager.h"
 #include "categories/CategoryApply.h"
 #include "data/CurrentIds.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBuilder.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/SingleInstance.h"
 #include "ui/AppState.h"
+#include "ui/CColorDlg.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
 #include "ui/WaitCursor.h"
@@ -235,13 +239,22 @@ void CMainFrame::InstallCommands() {
     on(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
     enableWhen(ID_VIEW_TOOLBAR, [] { return true; });
     on(ID_VIEW_FORMATBAR, [this] { OnViewFormatBar(); });
-    enableWhen(ID_VIEW_FORMATBAR, [this] {
-        const int m = ActiveModule();
-        if (HasPlainRecords(m) || !ActiveModuleView) return false;
-        return !ActiveModuleView->IsEmpty() || EditMode == EditAdding;
-    });
+    enableWhen(ID_VIEW_FORMATBAR, [] { return FormatCommandsEnabled(); });
     on(ID_VIEW_CATEGORYBAR, [this] { OnViewCategoryBar(); });
     enableWhen(ID_VIEW_CATEGORYBAR, [this] { return IsRecordModule(ActiveModule()); });
+
+    on(ID_COLOR_COMMAND, [this] { OnColorCommand(); });
+    enableWhen(ID_COLOR_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
+    on(ID_FONT_COMMAND, [this] { OnFontCommand(); });
+    enableWhen(ID_FONT_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
+
+    // The format commands of views that do not bind them; the journal views bind them first
+    // but take the rule from here.
+    const auto formats = {33099, 33100, 33101, 33102, 33108, 33109, 33110, 33111, 33112};
+    on(formats, [](int id) { SendFormatBroadcast(id); });
+    enableWhen(formats, [](int) { return FormatCommandsEnabled(); });
+    on(CFontBar::ApplyCommand, [this] { FormatBar->OnSelChange(); });
+    enableWhen(CFontBar::ApplyCommand, [] { return FormatCommandsEnabled(); });
 }
 
 int CMainFrame::ActiveModule() const { return ActiveModuleView ? ActiveModuleView->ModuleId : 0; }
@@ -447,6 +460,13 @@ void CMainFrame::ToggleBar(Bar bar, int command) {
     if (IsRecordModule(m)) Flag(ModuleBars[m], bar) = !was;
 }
 
+void CMainFrame::OnColorCommand() {
+    CColorDlg dlg;
+    Dialogs::current().exec(dlg);
+}
+
+void CMainFrame::OnFontCommand() { RunFontCommand(); }
+
 void CMainFrame::OnViewToolbar() { ToggleBar(Bar::Module, ID_VIEW_TOOLBAR); }
 
 void CMainFrame::OnViewFormatBar() { ToggleBar(Bar::Format, ID_VIEW_FORMATBAR); }
@@ -487,12 +507,18 @@ void CMainFrame::PostRelayout() {
     QTimer::singleShot(0, this, [this] { LayoutCategoryLists(width()); });
 }
 
+int CMainFrame::CategoryButtonWidth(const QFont& font) {
+    // A button is its picture plus 7 pixels; the picture is the 16-pixel cell of the image
+    // strips, or a line of the bar's font when that is taller. Never read back from a button:
+    // a style's size hint grows with the picture just given, and the bars with it.
+    return std::max(16, QFontMetrics(font).height()) + 7;
+}
+
 void CMainFrame::LayoutCategoryLists(int clientWidth) {
     const int h = ActiveModuleView ? std::abs(ActiveModuleView->LineHeight) : 0;
     if (!CategoryBar || !CategoryBar->PrimaryList || h == 0) return;
     const int w = std::max(clientWidth, 580);
-    QWidget* button = CategoryBar->widgetForAction(m_app.Router().action(33065));
-    const int b = button ? button->sizeHint().width() : 0;
+    const int b = CategoryButtonWidth(CategoryBar->font());
     const int listWidth = std::max(0, w / 2 - 3 * b);
     for (QComboBox* list : {CategoryBar->PrimaryList, CategoryBar->SecondaryList}) {
         list->setFixedSize(listWidth, h + 6);
@@ -502,11 +528,22 @@ void CMainFrame::LayoutCategoryLists(int clientWidth) {
     const QSize buttonSize(b, h + 6);
     for (QToolBar* bar : {static_cast<QToolBar*>(FormatBar), static_cast<QToolBar*>(CategoryBar)}) {
         bar->setIconSize(icon);
-        if (b <= 0) continue;
         for (QAction* a : bar->actions())
             if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                 tb->setFixedSize(buttonSize);
     }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    // Leaving the program leaves the view as a module switch does: its save question first
+    // (OK saves, Cancel drops the changes); the program ends either way.
+    if (!m_closing && ActiveModuleView) {
+        m_closing = true;
+        runGuarded([] {
+            if (ActiveModuleView) ActiveModuleView->HideControls();
+        });
+    }
+    QMainWindow::closeEvent(e);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* e) {

@@ -64,6 +64,9 @@ public:
     static constexpr int ID_VIEW_FORMATBAR = 33128;
     static constexpr int ID_VIEW_CATEGORYBAR = 33129;
     static constexpr int ID_SHOW_CATEGORY = 1000;
+    // The colour dialog and the view font of the active module.
+    static constexpr int ID_COLOR_COMMAND = 33001;
+    static constexpr int ID_FONT_COMMAND = 33002;
     // The frame's icon and its toolbars (each toolbar's image strip has the toolbar's id).
     static constexpr int FrameIcon = 129;
     static constexpr int ModuleToolbarId = 350;
@@ -86,6 +89,8 @@ public:
 
     void OnCategoryChange();
     void OnShowCategory();
+    void OnColorCommand();
+    void OnFontCommand();
     void OnViewToolbar();
     void OnViewFormatBar();
     void OnViewCategoryBar();
@@ -119,6 +124,8 @@ public:
     void SetViewFont(const QFont& font) override;
     void PostRelayout() override;
 
+    // The width of the category bar's buttons (its button at position 1), from the bar's font.
+    static int CategoryButtonWidth(const QFont& font);
     // Lays the category lists out for the client width and the active view's line height.
     void LayoutCategoryLists(int clientWidth);
 
@@ -138,6 +145,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     enum class Bar { Format, Category, Module, Launcher };
@@ -155,6 +163,8 @@ private:
     QScrollArea* m_pane = nullptr;
     std::array<QLabel*, 5> m_panes{};
     int m_shownMenu = 0;
+    // The view's save question is asked once, at the first close.
+    bool m_closing = false;
 };
 
 // Loads every module's category manager again (after each successful login).

@@ -33,7 +33,12 @@ CPIMApp* theApp = nullptr;
 
 namespace {
 constexpr int ID_APP_EXIT = 57665;
+int g_exitStatus = 0;
 }  // namespace
+
+void SetExitStatus(int status) { g_exitStatus = status; }
+
+int ExitStatus() { return g_exitStatus; }
 
 CPIMApp::CPIMApp() : CPIMApp(Options{}) {}
 
@@ -53,6 +58,7 @@ CPIMApp::~CPIMApp() {
 
 bool CPIMApp::InitInstance() {
     m_exited = false;
+    SetExitStatus(0);
     Profile& profile = Profile::current();
 
     // A running program of the stored frame class comes to the front and this start ends.
@@ -64,7 +70,10 @@ bool CPIMApp::InitInstance() {
     const QString programDir = m_options.programDir.isEmpty()
                                    ? QCoreApplication::applicationDirPath()
                                    : m_options.programDir;
-    if (!ResourceBundle::load(programDir)) return false;
+    if (!ResourceBundle::load(programDir)) {
+        SetExitStatus(kStartupFailed);
+        return false;
+    }
     ResourceModule = true;
     PreloadStartBitmaps();
     SetDriverErrorHandler([](const QString& text, unsigned flags) {
@@ -91,10 +100,15 @@ bool CPIMApp::InitInstance() {
         profile.GetProfileString(section, QStringLiteral("Company"), QStringLiteral("My Company"));
 
     if (profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 0) == 1 &&
-        !FirstRunSetup())
+        !FirstRunSetup()) {
+        SetExitStatus(kStartupFailed);
         return false;
+    }
 
-    if (!OpenDocument()) return false;
+    if (!OpenDocument()) {
+        SetExitStatus(kStartupFailed);
+        return false;
+    }
 
     ResetModuleState();
     return true;
@@ -161,7 +175,7 @@ bool CPIMApp::OpenDocument() {
 }
 
 int CPIMApp::ExitInstance() {
-    if (m_exited) return 0;
+    if (m_exited) return ExitStatus();
     m_exited = true;
     m_router.stopIdleUpdates();
     m_router.setView(nullptr);
@@ -179,7 +193,7 @@ int CPIMApp::ExitInstance() {
         ResourceBundle::unload();
         ResourceModule = false;
     }
-    return 0;
+    return ExitStatus();
 }
 
 CMVView* CPIMApp::SwitchView(int m, QString title) {

@@ -45,7 +45,7 @@ public:
 
     // True when the program is to run its event loop, false when it is to end at once.
     bool InitInstance();
-    // Closes the frame and the document, frees the bundle; returns the exit code.
+    // Closes the frame and the document, frees the bundle; returns the exit status.
     int ExitInstance();
 
     // Makes module m's view the frame's pane; returns it, or null when the switch cannot be made.
@@ -75,6 +75,12 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     bool m_exited = false;
 };
+
+// The status the program ends with: 0, or kStartupFailed once start-up has met an error it
+// cannot go on from (the user has been told why).
+inline constexpr int kStartupFailed = 1;
+void SetExitStatus(int status);
+int ExitStatus();
 
 // The one application object, or null when none is alive.
 extern CPIMApp* theApp;

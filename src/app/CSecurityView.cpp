@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <cstdlib>
 
 #include "app/CUserLogin.h"
@@ -146,20 +144,23 @@ void CSecurityView::resizeEvent(QResizeEvent* e) {
     OnSize(e->size().width(), e->size().height());
 }
 
+void CSecurityView::showEvent(QShowEvent* e) {
+    CMVView::showEvent(e);
+    // The first update ran before the view was the frame's pane, where the focus it set was
+    // lost: the first field takes it when the view is first shown.
+    if (!m_focusGiven && m_edits[0]) {
+        m_focusGiven = true;
+        m_edits[0]->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void CSecurityView::OnSize(int cx, int cy) {
     // Nothing to place before the first update has made the controls.
     if (!m_buttons[0]) return;
     Q_UNUSED(cy);
     const int W = std::max(cx, 580);
     // Smaller than 580 by 480: the frame's scroll area scrolls the form from its top-left.
-    setMinimumSize(580, 480);
-    if (auto* area =
-            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-        area->horizontalScrollBar()->setValue(0);
-        area->verticalScrollBar()->setValue(0);
-        area->horizontalScrollBar()->setSingleStep(16);
-        area->verticalScrollBar()->setSingleStep(16);
-    }
+    ScrollFromTopLeft(580, 480);
     Layout(W, std::abs(LineHeight) + 4);
 }
 
@@ -230,8 +231,10 @@ bool CSecurityView::CheckNewSettings() {
     const Settings& fresh = Pairs[1];
     const Settings& confirm = Pairs[2];
     if (fresh.Login.isEmpty() || fresh.Password.isEmpty() || confirm.Login.isEmpty() ||
-        confirm.Password.isEmpty())
+        confirm.Password.isEmpty()) {
+        MessageService::current().showId(CUserLogin::kEmptyNameOrPassword, MB_OK | MB_ICONSTOP);
         return false;
+    }
     if (fresh.Login == confirm.Login && fresh.Password == confirm.Password) return true;
     MessageService::current().showId(kConfirmDiffers, MB_OK | MB_ICONSTOP);
     EditMode = EditNone;
@@ -273,6 +276,12 @@ bool CSecurityView::WriteRow(bool adding) {
     return true;
 }
 
+void CSecurityView::ClearPasswords() {
+    // A password used once has no business staying on the screen.
+    for (int k = 0; k < 3; ++k)
+        if (QLineEdit* e = m_edits[size_t(2 * k + 1)]) e->clear();
+}
+
 void CSecurityView::OnAddNew() {
     EditMode = EditAdding;
     if (!CheckCurrentSettings()) {
@@ -280,7 +289,9 @@ void CSecurityView::OnAddNew() {
         return;
     }
     if (!CheckNewSettings()) return;
-    if (WriteRow(true)) MessageService::current().showId(kUserAdded, MB_OK | MB_ICONINFORMATION);
+    if (!WriteRow(true)) return;
+    ClearPasswords();
+    MessageService::current().showId(kUserAdded, MB_OK | MB_ICONINFORMATION);
 }
 
 void CSecurityView::OnUpdateLogin() {
@@ -290,8 +301,9 @@ void CSecurityView::OnUpdateLogin() {
         return;
     }
     if (!CheckNewSettings()) return;
-    if (WriteRow(false))
-        MessageService::current().showId(kLoginChanged, MB_OK | MB_ICONINFORMATION);
+    if (!WriteRow(false)) return;
+    ClearPasswords();
+    MessageService::current().showId(kLoginChanged, MB_OK | MB_ICONINFORMATION);
 }
 
 void CSecurityView::OnCancelSettings() { PostLauncher(); }

@@ -54,16 +54,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void OpenRecordsets();
     void OnSize(int cx, int cy);
     bool WriteRow(bool adding);
+    void ClearPasswords();
 
     std::array<QLabel*, 9> m_labels{};
     std::array<QLineEdit*, 6> m_edits{};
     std::array<QPushButton*, 3> m_buttons{};
     int m_gap = 4;
+    bool m_focusGiven = false;
     int m_rowHeight = 0;
     int m_labelWidth = 0;
     int m_editWidth = 0;

@@ -1,9 +1,26 @@
 #include "app/CSplash.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
+#include <utility>
 
 #include "platform/gui/ResourceBundle.h"
+
+namespace {
+
+// The splashes not yet closed. Nothing else owns them: a window without owner outlives the
+// application object unless someone deletes it.
+QSet<CSplashDlg*>& liveSplashes() {
+    static QSet<CSplashDlg*> live;
+    return live;
+}
+
+// Runs as the application object goes, before it takes down its windows.
+void deleteLiveSplashes() { qDeleteAll(std::exchange(liveSplashes(), {})); }
+
+}  // namespace
 
 CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QString::number(IDD));
@@ -15,6 +32,13 @@ CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWind
     // The window is made while the picture may still be being decoded (see PreloadStartBitmaps).
     winId();
     m_picture = mv::gui::ResourceBundle::bitmap(Picture);
+    if (liveSplashes().isEmpty()) qAddPostRoutine(deleteLiveSplashes);
+    liveSplashes().insert(this);
+}
+
+CSplashDlg::~CSplashDlg() {
+    if (liveSplashes().remove(this) && liveSplashes().isEmpty())
+        qRemovePostRoutine(deleteLiveSplashes);
 }
 
 CSplashDlg* CSplashDlg::ShowFor(int ms) {

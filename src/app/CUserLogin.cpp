@@ -2,10 +2,13 @@
 
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CPIMApp.h"
 #include "app/Credentials.h"
+#include "app/OpenFaultMessages.h"
 #include "data/CCounterSet.h"
 #include "data/CSecuritySet.h"
 #include "data/Connect.h"
+#include "data/FileFormat.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -38,6 +41,12 @@ QString TrimTrailing(const QString& s) {
 struct NoIdGiven {};
 
 void ShowStop(const QString& text) { MessageService::current().show(0, text, MB_OK | MB_ICONSTOP); }
+
+// A start-up that cannot go on ends the program with a failure status.
+void EndAtStart() {
+    SetExitStatus(kStartupFailed);
+    PostAppExit();
+}
 
 }  // namespace
 
@@ -84,13 +93,14 @@ void CUserLogin::Open() {
     }
     CloseSets();
     m_security = new CSecuritySet(db);
-    try {
-        const mv::db::DataSourceRegistry registry(RegistryPath);
-        db->Open(m_security->GetDefaultConnect(), &registry);
-    } catch (const DbError& e) {
-        // No login can follow a connection that is not there: say why and end.
-        ShowStop(e.text());
-        PostAppExit();
+    // The file is looked at before the login, so that a file that cannot be used is said now
+    // and not at the first save. No login can follow: say which file, what to do, and end.
+    const mv::db::DataSourceRegistry registry(RegistryPath);
+    const mv::data::OpenOutcome opened =
+        mv::data::OpenDataFile(*db, m_security->GetDefaultConnect(), &registry, FreeSpace);
+    if (!opened.ok()) {
+        ShowOpenFault(opened);
+        EndAtStart();
         return;
     }
     if (TraceOff && TraceOff(*db) == -1)
@@ -100,7 +110,7 @@ void CUserLogin::Open() {
         m_security->Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Security]"));
     } catch (const DbError& e) {
         ShowStop(e.text());
-        PostAppExit();
+        EndAtStart();
         return;
     }
     m_security->m_bEmpty = m_security->IsEOF();
@@ -110,17 +120,28 @@ void CUserLogin::Open() {
 }
 
 bool CUserLogin::Check(const QString& name, const QString& password) {
+    m_refusedEmpty = false;
     if (!m_security || !m_security->IsOpen()) return false;
     CSecuritySet& set = *m_security;
     set.MoveFirst();
     while (!set.IsEOF() && set.m_id != 0) set.MoveNext();
     if (set.IsEOF()) return false;
-    if (set.m_name.left(3) == QLatin1String("NEW")) return CreateFirstUser(name, password);
+    if (set.m_name.left(3) == QLatin1String("NEW")) {
+        // The first account must not be open to anyone: no empty name or password.
+        if (name.isEmpty() || password.isEmpty()) {
+            m_refusedEmpty = true;
+            MessageService::current().showId(kEmptyNameOrPassword, MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        return CreateFirstUser(name, password);
+    }
 
+    bool nameFound = false;
     for (set.MoveNext(); !set.IsEOF(); set.MoveNext()) {
         const QString stored = TrimTrailing(set.m_name);
-        // The hash is only worth its cost for the right name.
-        if (stored != name || !mv::app::VerifyCredential(password, set.m_password)) continue;
+        if (stored != name) continue;
+        nameFound = true;
+        if (!mv::app::VerifyCredential(password, set.m_password)) continue;
         SetConnect();
         m_userId = set.m_id;
         m_loginName = stored;
@@ -128,6 +149,8 @@ bool CUserLogin::Check(const QString& name, const QString& password) {
         ReloadCategoryManagers();
         return true;
     }
+    // An unknown name takes as long to refuse as a wrong password.
+    if (!nameFound) mv::app::VerifyDummyCredential(password);
     return false;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "data/FileFormat.h"
+
 class CCounterSet;
 class CSecuritySet;
 
@@ -24,6 +26,8 @@ public:
     static constexpr const char* FirstRunMarker = "SET";
     static constexpr long SecurityCounter = 8;
     static constexpr int ID_APP_EXIT = 57665;
+    // The first login and the security view refuse an empty name or password with this.
+    static constexpr unsigned kEmptyNameOrPassword = 61531;
 
     CUserLogin();
     ~CUserLogin();
@@ -31,11 +35,15 @@ public:
     CUserLogin& operator=(const CUserLogin&) = delete;
 
     // Opens the document's connection and runs the login dialog modally; returns when it has
-    // closed. A connection that cannot be opened is reported with the driver's text and the
-    // program ends (the exit command is posted).
+    // closed. A database file that cannot be used (missing, damaged, read-only, of a newer
+    // format, ...) is reported with its name and what to do, and the program ends with a
+    // failure status (the exit command is posted). A file of an older format is upgraded.
     void Open();
     // TRUE when the pair logs in, including the creation of the first user.
     bool Check(const QString& name, const QString& password);
+    // True when the last Check refused an empty name or password of the first account (it
+    // has said so): no failed attempt.
+    bool RefusedEmpty() const { return m_refusedEmpty; }
     // Clears login pending and makes the user connect string.
     void SetConnect();
     // show: tells the user that the login failed four times.
@@ -58,6 +66,8 @@ public:
     // Switches tracing off on the connection; returns -1 when that failed. SQLite keeps no
     // trace, so the default succeeds.
     std::function<int(mv::db::Database&)> TraceOff;
+    // Free space beside the database file; empty: the file system's own figure.
+    mv::data::FreeSpaceProbe FreeSpace;
 
 private:
     bool CreateFirstUser(const QString& name, const QString& password);
@@ -68,6 +78,7 @@ private:
     QString m_loginName;
     QString m_credential;
     bool m_loginPending = true;
+    bool m_refusedEmpty = false;
     CSecuritySet* m_security = nullptr;
     CCounterSet* m_counters = nullptr;
 };

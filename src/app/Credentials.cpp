@@ -4,12 +4,14 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <mutex>
 
 namespace mv::app {
 
 namespace {
 
 std::atomic<CredentialCost> g_cost{CredentialCost::Interactive};
+std::atomic<quint64> g_verifications{0};
 
 bool SodiumReady() {
     // sodium_init is safe to call again; it answers 1 once it has run before.
@@ -50,10 +52,35 @@ bool VerifyCredential(const QString& password, const QString& credential) {
         stored.contains('\0') || QString::fromLatin1(stored) != credential)
         return false;
     QByteArray secret = password.toUtf8();
+    ++g_verifications;
     const int rc =
         crypto_pwhash_str_verify(stored.constData(), secret.constData(), size_t(secret.size()));
     sodium_memzero(secret.data(), size_t(secret.size()));
     return rc == 0;
 }
+
+bool VerifyDummyCredential(const QString& password) {
+    // One per cost, so that the work matches the credentials made under that cost.
+    static std::mutex mutex;
+    static QString dummies[2];
+    QString dummy;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        QString& d = dummies[g_cost == CredentialCost::Minimum ? 1 : 0];
+        if (d.isEmpty()) {
+            // A password nobody can type: random bytes, never kept.
+            unsigned char noise[32];
+            if (SodiumReady()) randombytes_buf(noise, sizeof noise);
+            d = MakeCredential(QString::fromLatin1(
+                QByteArray(reinterpret_cast<char*>(noise), sizeof noise).toBase64()));
+            sodium_memzero(noise, sizeof noise);
+        }
+        dummy = d;
+    }
+    VerifyCredential(password, dummy);
+    return false;
+}
+
+quint64 CredentialVerifications() { return g_verifications; }
 
 }  // namespace mv::app

@@ -20,4 +20,12 @@ QString MakeCredential(const QString& password);
 // Anything else (empty, the first-run marker, a plain text, a cut string) never verifies.
 bool VerifyCredential(const QString& password, const QString& credential);
 
+// Hashes password against a fixed credential of no account, so that a login with a name that
+// does not exist costs what a wrong password costs. Never true. The credential is made once,
+// at first use, with the cost set then.
+bool VerifyDummyCredential(const QString& password);
+
+// How many passwords have been hashed for a verification since the program started.
+quint64 CredentialVerifications();
+
 }  // namespace mv::app

@@ -137,41 +137,58 @@ QString CreateTableSql(const TableDef& t) {
     for (const ColumnDef& c : t.columns) {
         QString def = u'[' + c.name + QStringLiteral("] ") + declaredType(c.type);
         if (c.type == ColType::Text || c.type == ColType::LongText) {
-            // The width is a byte count; the check makes every writer keep to it, so a
-            // too-long text is refused rather than stored or cut.
-            def += QStringLiteral(
-                       " COLLATE NOCASE CONSTRAINT [%1_width] CHECK "
-                       "(length(CAST([%1] AS BLOB)) <= %2)")
-                       .arg(c.name)
-                       .arg(c.width);
+            // The width counts characters (length() on text); the check makes every writer
+            // keep to it, so a too-long text is refused rather than stored or cut.
+            def +=
+                QStringLiteral(" COLLATE NOCASE CONSTRAINT [%1_width] CHECK (length([%1]) <= %2)")
+                    .arg(c.name)
+                    .arg(c.width);
         }
         cols << def;
     }
     return QStringLiteral("CREATE TABLE [%1] (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
 }
 
+QStringList CreateIndexSql(const QString& table) {
+    QStringList out;
+    for (const auto& ix : kIndexes) {
+        if (table.compare(QLatin1String(ix[0]), Qt::CaseInsensitive) != 0) continue;
+        out << QStringLiteral("CREATE INDEX [ix_%1_%2] ON [%1] ([%2])")
+                   .arg(QLatin1String(ix[0]), QLatin1String(ix[1]));
+    }
+    return out;
+}
+
 void CreateSchema(mv::db::Database& db) {
     db.Transaction([&] {
-        for (const TableDef& t : Tables()) db.Execute(CreateTableSql(t));
-        for (const auto& ix : kIndexes) {
-            db.Execute(QStringLiteral("CREATE INDEX [ix_%1_%2] ON [%1] ([%2])")
-                           .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
+        for (const TableDef& t : Tables()) {
+            db.Execute(CreateTableSql(t));
+            for (const QString& ix : CreateIndexSql(t.name)) db.Execute(ix);
         }
+        db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(kFileFormatVersion));
     });
 }
 
-QStringList CheckSchema(mv::db::Database& db) {
-    QStringList problems;
+int FileVersion(mv::db::Database& db) {
+    return db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+SchemaDiff CompareSchema(mv::db::Database& db) {
+    SchemaDiff diff;
     const auto rows = db.QueryRows(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
         "ORDER BY name"));
     QStringList present;
     for (const auto& r : rows) present << r.value(0).toString();
-    for (const QString& name : present)
-        if (!FindTable(name)) problems << QStringLiteral("unexpected table %1").arg(name);
+    for (const QString& name : present) {
+        if (FindTable(name)) continue;
+        diff.problems << QStringLiteral("unexpected table %1").arg(name);
+        diff.extra = true;
+    }
     for (const TableDef& t : Tables()) {
         if (!present.contains(t.name)) {
-            problems << QStringLiteral("missing table %1").arg(t.name);
+            diff.problems << QStringLiteral("missing table %1").arg(t.name);
+            diff.missing = true;
             continue;
         }
         const auto info = db.QueryRows(QStringLiteral("PRAGMA table_info([%1])").arg(t.name));
@@ -181,15 +198,25 @@ QStringList CheckSchema(mv::db::Database& db) {
             have << r.value(1).toString() + u' ' + r.value(2).toString().toUpper();
         for (const ColumnDef& c : t.columns) want << c.name + u' ' + declaredType(c.type);
         if (have != want) {
-            problems << QStringLiteral("table %1 has columns (%2), expected (%3)")
-                            .arg(t.name, have.join(QStringLiteral(", ")),
-                                 want.join(QStringLiteral(", ")));
+            diff.problems << QStringLiteral("table %1 has columns (%2), expected (%3)")
+                                 .arg(t.name, have.join(QStringLiteral(", ")),
+                                      want.join(QStringLiteral(", ")));
+            // Our columns first and more after them: a later layout that added columns.
+            if (have.size() > want.size() && have.mid(0, want.size()) == want)
+                diff.extra = true;
+            else
+                diff.missing = true;
         }
-        for (const auto& r : info)
-            if (r.value(5).toInt() != 0)
-                problems << QStringLiteral("table %1 declares a key").arg(t.name);
+        for (const auto& r : info) {
+            if (r.value(5).toInt() != 0) {
+                diff.problems << QStringLiteral("table %1 declares a key").arg(t.name);
+                diff.missing = true;
+            }
+        }
     }
-    return problems;
+    return diff;
 }
+
+QStringList CheckSchema(mv::db::Database& db) { return CompareSchema(db).problems; }
 
 }  // namespace mv::data

@@ -140,10 +140,17 @@ void MakeDatabaseFile(const QString& path) {
         throw mv::db::DbError(QStringLiteral("%1 exists already.").arg(path));
     {
         // SQLite takes an empty file for an empty database; the connection never creates one.
+        // It will hold every note and stored password: for the user alone, whatever the umask.
         QFile f(path);
-        if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly, ownerOnly))
             throw mv::db::DbError(
                 QStringLiteral("Cannot create %1: %2").arg(path, f.errorString()));
+        if (!f.setPermissions(ownerOnly)) {
+            f.remove();
+            throw mv::db::DbError(
+                QStringLiteral("Cannot make %1 private: %2").arg(path, f.errorString()));
+        }
     }
     try {
         mv::db::Database db;

@@ -40,6 +40,13 @@ inline constexpr int NewButton = 1219;
 // body, over one table of dated notes. The four journals differ in their table, globals and
 // a few rules; the values come in a JournalModule, the rules through the virtual hooks.
 //
+// One class over several files, one concern each: CJournalView.cpp (construction, record
+// sets, list rows, memo storage), CJournalViewEdit.cpp (new, save, cancel, delete),
+// CJournalViewNav.cpp (moves, list selection, sort and style, calendar events),
+// CJournalViewFormat.cpp (format commands) and CJournalViewLayout.cpp (geometry, colours,
+// font). A new concern gets a file of its own and an Install...Commands call in the
+// constructor.
+//
 // Edit states (EditMode): 0 nothing shown, 1 a new record is being added (the set is in
 // AddNew), 2 browsing with the shown record held for editing (Edit).
 class CJournalView : public CMVView {
@@ -74,7 +81,7 @@ public:
                  QWidget* parent = nullptr);
     ~CJournalView() override;
 
-    // The base view's operations.
+    // The base view's operations (ApplyColors, ApplyFont, HideControls: Layout; OnMove: Nav).
     mv::db::RecordSet* OnGetRecordset() override { return m_pSet.get(); }
     bool OnMove(int commandId) override;
     void DoDataExchange(bool save) override;
@@ -86,11 +93,9 @@ public:
     mv::db::RecordSet* GetRecordset() override { return m_pSet.get(); }
     bool IsEmpty() override;
 
-    // Records, list and memo storage.
+    // Records, list and memo storage (CJournalView.cpp).
     void OpenRecordsets();
     void FillList();
-    void SelectRow(int row);
-    void LoadSelected();
     void ShowRecord();
     void ClearFields();
     void BuildFilter();
@@ -98,10 +103,8 @@ public:
     void EnterEmptyState();
     void ResetModified(bool cancel);
 
-    // The editing cycle.
+    // The editing cycle (CJournalViewEdit.cpp).
     void OnCalendarClick();
-    void OnCalendarEvent3();
-    void OnCalendarEvent4();
     void OnSaveCommand();
     void OnCancel();
     void OnDelete();
@@ -109,13 +112,17 @@ public:
     void SaveNewRecord();
     void SaveEditedRecord();
     void RestoreAfterError();
-
-    // Control events and list notifications.
     void OnRichTextChange();
     void OnRichTextKeyPress(short& keyAscii);
+
+    // Moves, the list's selection, sort and style, the calendar's events (CJournalViewNav.cpp).
+    void SelectRow(int row);
+    void LoadSelected();
     void OnItemChanged(int item, unsigned oldState, unsigned newState);
     void OnColumnClick(int column);
     void OnListStyle(int command);
+    void OnCalendarEvent3();
+    void OnCalendarEvent4();
 
     // The record is changed: the body or the title edit was changed by the user.
     bool IsChanged() const;
@@ -149,6 +156,13 @@ protected:
 
 private:
     using WaitCursor = mv::ui::WaitCursor;
+    // The command handlers and enable rules of each concern, in its own file.
+    void InstallEditCommands();
+    void InstallNavCommands();
+    void InstallFormatCommands();
+    // Neither adding a record nor finding one: the rule of New and of the moves.
+    static bool NotAddingOrFinding();
+
     bool WriteRecord(WaitCursor& wait);
     void OnSize(int cx, int cy);
     void setFieldsEditable(bool on);

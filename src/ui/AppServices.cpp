@@ -12,7 +12,9 @@ namespace {
 
 int reportUnlessStarted(Launcher::Result result, AppServices& services) {
     if (result == Launcher::Result::Started) return 0;
-    services.MessageBoxId(IDS_CANNOT_OPEN, mv::gui::MB_OK | mv::gui::MB_ICONSTOP);
+    services.MessageBoxId(
+        result == Launcher::Result::Refused ? IDS_LAUNCH_REFUSED : IDS_CANNOT_OPEN,
+        mv::gui::MB_OK | mv::gui::MB_ICONSTOP);
     return 1;
 }
 

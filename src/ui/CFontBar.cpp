@@ -10,6 +10,7 @@
 
 #include "data/ModuleTable.h"
 #include "platform/gui/CommandRouter.h"
+#include "platform/gui/MenuBuilder.h"
 #include "platform/gui/ResourceBundle.h"
 #include "ui/AppState.h"
 #include "ui/CMVView.h"
@@ -79,8 +80,7 @@ int CFontBar::OnCreate() {
                 break;
             case mv::gui::ToolbarButton::Kind::Button: {
                 QAction* a = m_router->action(b.command);
-                if (a->icon().isNull())
-                    a->setIcon(QIcon(mv::gui::ResourceBundle::toolbarImage(IDR, b.image)));
+                mv::gui::setToolbarIcon(a, b, IDR);
                 if (a->toolTip().isEmpty() || a->toolTip() == a->text()) a->setToolTip(b.tip);
                 if (a->statusTip().isEmpty()) a->setStatusTip(b.tip);
                 addAction(a);

@@ -30,3 +30,5 @@ inline constexpr unsigned IDS_SAVED = 59687;
 
 // A web address, file or mail address that could not be handed on.
 inline constexpr unsigned IDS_CANNOT_OPEN = 51460;
+// A target that is not one the program opens (a scheme that is not allowed).
+inline constexpr unsigned IDS_LAUNCH_REFUSED = 61530;

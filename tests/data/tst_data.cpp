@@ -26,6 +26,7 @@
 #include "data/Schema.h"
 #include "data/Seed.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordSet.h"
 #include "support/DataFakes.h"
 #include "support/TestDatabase.h"
 
@@ -80,6 +81,7 @@ private slots:
     void textStoredExactly_data();
     void textStoredExactly();
     void tooLongTextRefused();
+    void longTextFullWidthThroughTheSets();
 
     // ---- table statements
     void tableStatements_data();
@@ -90,6 +92,7 @@ private slots:
     void counterConsecutive();
     void counterFreshReadAcrossSets();
     void counterMissingRow();
+    void counterMissingRowAmongOthers();
     void counterFailedWrite_data();
     void counterFailedWrite();
     void counterThreads();
@@ -109,52 +112,109 @@ private slots:
 void TestData::schemaColumns_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
+    // One per column: long, date, text (255 bytes), text:N or memo:N (long text of N bytes);
+    // "*k" repeats a type k times.
+    QTest::addColumn<QStringList>("types");
     auto split = [](const char* s) { return QString::fromLatin1(s).split(u' '); };
+    auto types = [](const char* s) {
+        QStringList out;
+        for (const QString& t : QString::fromLatin1(s).split(u' ')) {
+            const auto star = t.indexOf(u'*');
+            for (int k = 0, n = star < 0 ? 1 : t.mid(star + 1).toInt(); k < n; ++k)
+                out << t.left(star);
+        }
+        return out;
+    };
     QTest::newRow("AB") << "AB"
                         << split(
                                "cID NameF NameM NameL Adr1 Adr2 Adr3 City stateID Zip countryID "
                                "Company Title PWExt EMAIL Login Password URL Notes FTP HAC PH WAC "
-                               "PW MAC PM PAC PP OAC PO FH FW FO AcctNbr IdNumber");
+                               "PW MAC PM PAC PP OAC PO FH FW FO AcctNbr IdNumber")
+                        << types("long text*7 long text long text*7 memo:65535 text*16");
     QStringList appt = split("cID date");
     for (int h = 0; h < 24; ++h)
         for (const char* m : {"00", "30"})
             appt << QString::asprintf("%s%02d%s", h < 12 ? "am" : "pm", h, m);
-    QTest::newRow("Appt") << "Appt" << appt;
-    QTest::newRow("NotePad") << "NotePad" << split("cID date title memo");
-    QTest::newRow("Calls") << "Calls" << split("cID ownerID callDate title callNote");
-    QTest::newRow("Diary") << "Diary" << split("cID date title memo");
-    QTest::newRow("Todo") << "Todo" << split("cID date title memo");
-    QTest::newRow("Counters") << "Counters" << split("index name value");
-    QTest::newRow("Countries") << "Countries" << split("countryID cAbbreviation cName cNumber");
-    QTest::newRow("States") << "States" << split("stateID sName sCode");
-    QTest::newRow("Security") << "Security" << split("id name password");
+    QTest::newRow("Appt") << "Appt" << appt << types("long date text*48");
+    const QStringList journal = types("long date text memo:10240000");
+    QTest::newRow("NotePad") << "NotePad" << split("cID date title memo") << journal;
+    QTest::newRow("Calls") << "Calls" << split("cID ownerID callDate title callNote")
+                           << types("long long date text memo:10240000");
+    QTest::newRow("Diary") << "Diary" << split("cID date title memo") << journal;
+    QTest::newRow("Todo") << "Todo" << split("cID date title memo") << journal;
+    QTest::newRow("Counters") << "Counters" << split("index name value") << types("long text long");
+    QTest::newRow("Countries") << "Countries" << split("countryID cAbbreviation cName cNumber")
+                               << types("long text text long");
+    QTest::newRow("States") << "States" << split("stateID sName sCode") << types("long text*2");
+    QTest::newRow("Security") << "Security" << split("id name password") << types("long text*2");
     QTest::newRow("Colors") << "Colors"
                             << split(
                                    "cID DlgBgID DlgBgR DlgBgG DlgBgB DlgTxtR DlgTxtG DlgTxtB "
                                    "EditBgR EditBgG EditBgB EditTxtR EditTxtG EditTxtB StaticBgR "
                                    "StaticBgG StaticBgB StaticTxtR StaticTxtG StaticTxtB CalBack "
-                                   "CalDayFont CalGridFont CalGridLine CalTitleFont");
+                                   "CalDayFont CalGridFont CalGridLine CalTitleFont")
+                            << types("long*25");
     QTest::newRow("Fonts")
         << "Fonts"
         << split(
                "cID Height Width Escapement Orientation Weight Italic ULine "
-               "SOut CharSet OutPrecision ClipPrecision Quality PitchFamily Face");
-    QTest::newRow("Primary") << "Primary" << split("primaryID dialogID nName");
-    QTest::newRow("Secondary") << "Secondary" << split("primaryID secondaryID dialogID vName");
-    QTest::newRow("Primary_Relation") << "Primary_Relation" << split("ownerID primaryID dialogID");
+               "SOut CharSet OutPrecision ClipPrecision Quality PitchFamily Face")
+        << types("long*14 text");
+    QTest::newRow("Primary") << "Primary" << split("primaryID dialogID nName")
+                             << types("long long text");
+    QTest::newRow("Secondary") << "Secondary" << split("primaryID secondaryID dialogID vName")
+                               << types("long*3 text");
+    QTest::newRow("Primary_Relation")
+        << "Primary_Relation" << split("ownerID primaryID dialogID") << types("long*3");
     QTest::newRow("Secondary_Relation")
-        << "Secondary_Relation" << split("ownerID primaryID secondaryID dialogID");
+        << "Secondary_Relation" << split("ownerID primaryID secondaryID dialogID")
+        << types("long*4");
 }
 
 void TestData::schemaColumns() {
     QFETCH(QString, table);
     QFETCH(QStringList, columns);
+    QFETCH(QStringList, types);
     Fixture f;
     QCOMPARE(columnsOf(f.db, table), columns);
     // No key: rows are addressed by rowid.
     QVERIFY(!f.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(table))
                  .toString()
                  .contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive));
+
+    // Every column's declared type, and on the file itself: a text column takes its full
+    // width, refuses one byte more (its CHECK), and compares without regard to case.
+    QCOMPARE(types.size(), columns.size());
+    const auto info = f.db.QueryRows(QStringLiteral("PRAGMA table_info([%1])").arg(table));
+    f.db.Execute(QStringLiteral("DELETE FROM [%1]").arg(table));  // one row: the probe's
+    f.db.Execute(QStringLiteral("INSERT INTO [%1] DEFAULT VALUES").arg(table));
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString& c = columns[i];
+        const QString type = types[i].section(u':', 0, 0);
+        const bool text = type == u"text" || type == u"memo";
+        QCOMPARE(info[i].value(2).toString().toUpper(),
+                 type == u"long" ? QStringLiteral("INTEGER") : QStringLiteral("TEXT"));
+        if (!text) continue;
+        const int width = types[i].contains(u':') ? types[i].section(u':', 1).toInt() : 255;
+        const QString set = QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(table, c);
+        try {
+            f.db.Execute(set, {QString(width, u'x')});
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(
+                QStringLiteral("[%1] refused %2 bytes: %3").arg(c).arg(width).arg(e.text())));
+        }
+        QCOMPARE(f.db.QueryValue(
+                         QStringLiteral("SELECT count(*) FROM [%1] WHERE [%2] = ?").arg(table, c),
+                         {QString(width, u'X')})
+                     .toInt(),
+                 1);
+        try {
+            f.db.Execute(set, {QString(width + 1, u'x')});
+            QFAIL(qPrintable(QStringLiteral("[%1] took %2 bytes").arg(c).arg(width + 1)));
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(QLatin1String("CHECK")), qPrintable(e.text()));
+        }
+    }
 }
 
 void TestData::schemaCheckFindsDifferences() {
@@ -488,11 +548,16 @@ void TestData::textStoredExactly_data() {
     QTest::newRow("star percent") << QStringLiteral("DELETE * FROM AB; 100% %ld %s %1");
     QTest::newRow("sql") << QStringLiteral("'); DROP TABLE AB; --");
     QTest::newRow("multibyte") << QStringLiteral("Zoë – 東京");
-    QTest::newRow("exactly 255 bytes") << QString(255, u'x');
+    QTest::newRow("exactly 255 characters") << QString(255, u'x');
+    // Cyrillic, accented Latin, CJK and an emoji (one character outside the basic plane):
+    // 255 characters, 510 UTF-8 bytes and more.
+    const QString mixed = QStringLiteral("Жé東") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("255 characters of four scripts") << mixed.repeated(63) + QStringLiteral("Жé東");
 }
 
 void TestData::textStoredExactly() {
     QFETCH(QString, text);
+    QVERIFY(mv::db::TextWidth(text) <= 255);
     Fixture f;
     // Through a record set (title and memo) and through a category insert.
     {
@@ -528,11 +593,24 @@ void TestData::tooLongTextRefused() {
     todo.m_title = QString(256, u'x');
     QVERIFY_THROWS_EXCEPTION(DbError, todo.Update());
     todo.CancelUpdate();
-    // Any other statement is refused by the file itself: 256 bytes, also when made of fewer
-    // (two-byte) characters.
-    for (const QString& t : {QString(256, u'x'), QString(128, QChar(0xE9))}) {
+    // Any other statement is refused by the file itself: 256 characters, one or two bytes
+    // each, or an emoji of four.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const QString& one : {QStringLiteral("x"), QStringLiteral("é"), emoji}) {
+        todo.AddNew();
+        todo.m_cID = 1;
+        todo.m_title = one.repeated(256);
+        QVERIFY_THROWS_EXCEPTION(DbError, todo.Update());
+        todo.CancelUpdate();
         QVERIFY_THROWS_EXCEPTION(
-            DbError, f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (99, ?, '')"), {t}));
+            DbError, f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (99, ?, '')"),
+                                  {one.repeated(256)}));
+        f.db.Execute(QStringLiteral("INSERT INTO [States] VALUES (98, ?, '')"),
+                     {one.repeated(255)});
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT [sName] FROM [States] WHERE [stateID] = 98")).toString(),
+            one.repeated(255));
+        f.db.Execute(QStringLiteral("DELETE FROM [States] WHERE [stateID] = 98"));
     }
     // Long text keeps to its own width.
     f.db.Execute(QStringLiteral("INSERT INTO [AB] ([cID], [Notes]) VALUES (1, ?)"),
@@ -542,6 +620,38 @@ void TestData::tooLongTextRefused() {
     QCOMPARE(f.value(QStringLiteral("SELECT length([Notes]) FROM [AB]")).toInt(), 65535);
     QCOMPARE(f.count(QStringLiteral("Todo")), 0);
     QCOMPARE(f.count(QStringLiteral("States"), QStringLiteral("[stateID] = 99")), 0);
+}
+
+void TestData::longTextFullWidthThroughTheSets() {
+    // A long text takes its column's whole width through its record set (a note body of more
+    // than 64 KB is saved), and one byte more is refused.
+    Fixture f;
+    auto probe = [&](mv::db::RecordSet& set, QString& member, const QString& table,
+                     const QString& column, int width) {
+        set.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [%1]").arg(table));
+        set.AddNew();
+        member = QString(width, u'm');
+        try {
+            QVERIFY(set.Update());
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(table, e.text())));
+        }
+        set.AddNew();
+        member = QString(width + 1, u'm');
+        QVERIFY_THROWS_EXCEPTION(DbError, set.Update());
+        set.CancelUpdate();
+        QCOMPARE(
+            f.value(
+                 QStringLiteral("SELECT group_concat(length([%1])) FROM [%2]").arg(column, table))
+                .toString(),
+            QString::number(width));
+    };
+    CToDoSet todo(&f.db);
+    probe(todo, todo.m_memo, QStringLiteral("Todo"), QStringLiteral("memo"), 10240000);
+    CCallSet call(&f.db);
+    probe(call, call.m_callNote, QStringLiteral("Calls"), QStringLiteral("callNote"), 10240000);
+    CPIMSet ab(&f.db);
+    probe(ab, ab.m_Notes, QStringLiteral("AB"), QStringLiteral("Notes"), 65535);
 }
 
 // ---------------------------------------------------------------- table statements
@@ -766,6 +876,23 @@ void TestData::counterMissingRow() {
     }
     QCOMPARE(c.GetNextId(99, true), CCounterSet::kNoId);
     QCOMPARE(f.rows(QStringLiteral("Counters")), before);
+}
+
+void TestData::counterMissingRowAmongOthers() {
+    // The notepad's counter is gone while higher ones remain: no other table's id is handed
+    // out, and no other counter moves.
+    Fixture f;
+    f.db.Execute(QStringLiteral("DELETE FROM [Counters] WHERE [index] = 7"));
+    const QStringList before = f.rows(QStringLiteral("Counters"));
+    CCounterSet c(&f.db);
+    c.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Counters]"));
+    for (bool inc : {true, false}) {
+        f.shown.clear();
+        QCOMPARE(c.GetNextId(7, inc), CCounterSet::kNoId);
+        QCOMPARE(f.shown.size(), 1);
+    }
+    QCOMPARE(f.rows(QStringLiteral("Counters")), before);
+    QCOMPARE(c.GetNextId(8, false), stored(f, 8));
 }
 
 void TestData::counterFailedWrite_data() {

@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QAction>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTextCharFormat>
@@ -14,6 +15,7 @@
 #include "journals/CNotepadView.h"
 #include "journals/EmptyHint.h"
 #include "platform/db/Database.h"
+#include "platform/gui/CommandRouter.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
@@ -150,6 +152,8 @@ private slots:
     void memoSaveAndShortMemoNotCopied();
     void titleLengths();
     void emptyState();
+    void editCommandsPerState_data();
+    void editCommandsPerState();
     void broadcastsResetThenRequery();
     void newNoteFromDayClickThroughSave();
     void firstNoteOnEmptyTableWithBodyOnly();
@@ -164,6 +168,7 @@ private slots:
     void leavingWithPendingNoteOnEmptyTable();
     void yearChange();
     void formatCommandsMarkBodyChanged();
+    void formatTogglesShowSelectionState();
     void editedNoteKeepsItsRow();
     void columnClickSorts();
     void categoryFilters_data();
@@ -342,6 +347,49 @@ void TestJournals::emptyState() {
           ID_RECORD_LAST, ID_RECORD_NEXT, ID_RECORD_PREV, CNotepadView::kPrintCommand})
         QCOMPARE(v->commandEnabled(id), std::optional<bool>(false));
     QCOMPARE(v->commandEnabled(RecordCmd::New), std::optional<bool>(true));
+}
+
+void TestJournals::editCommandsPerState_data() {
+    QTest::addColumn<bool>("withNote");
+    QTest::addColumn<QString>("action");  // "", "type" or "new"
+    QTest::addColumn<bool>("newOn");
+    QTest::addColumn<bool>("cancelOn");
+    QTest::addColumn<bool>("deleteOn");
+    QTest::addColumn<bool>("saveOn");
+    QTest::newRow("empty table") << false << "" << true << false << false << false;
+    QTest::newRow("browsing") << true << "" << true << false << true << true;
+    QTest::newRow("browsing, changed") << true << "type" << true << true << true << true;
+    QTest::newRow("adding on an empty table") << false << "new" << false << true << false << true;
+    // A record is still listed and selected, yet none is browsed: nothing to delete.
+    QTest::newRow("adding beside a note") << true << "new" << false << true << false << true;
+}
+
+void TestJournals::editCommandsPerState() {
+    QFETCH(bool, withNote);
+    QFETCH(QString, action);
+    QFETCH(bool, newOn);
+    QFETCH(bool, cancelOn);
+    QFETCH(bool, deleteOn);
+    QFETCH(bool, saveOn);
+    Fixture f;
+    if (withNote) f.note(45, "2024-04-05 09:00:00", QStringLiteral("Listed"));
+    CNotepadView* v = f.open();
+    if (action == QLatin1String("type")) f.typeTitle(QStringLiteral("!"));
+    if (action == QLatin1String("new")) {
+        f.messages.setNextAnswer(IDOK);
+        f.clickDay(15);
+        QCOMPARE(EditMode, EditAdding);
+    }
+    using namespace RecordCmd;
+    const auto expect = [v](std::initializer_list<int> ids, bool on) {
+        for (int id : ids)
+            QVERIFY2(v->commandEnabled(id) == std::optional<bool>(on),
+                     qPrintable(QStringLiteral("command %1").arg(id)));
+    };
+    expect({New, NewRecord}, newOn);
+    expect({Cancel, CancelRecord}, cancelOn);
+    expect({Delete, DeleteRecord}, deleteOn);
+    expect({Save}, saveOn);
 }
 
 void TestJournals::broadcastsResetThenRequery() {
@@ -723,6 +771,58 @@ void TestJournals::formatCommandsMarkBodyChanged() {
     f.dialogs.queueColor(QColor(255, 0, 0));
     v->OnBroadcast(Broadcast::TextColor);
     QVERIFY(v->IsChanged());
+}
+
+void TestJournals::formatTogglesShowSelectionState() {
+    Fixture f;
+    f.note(145, "2024-01-11 09:00:00", QStringLiteral("Mixed"));
+    CNotepadView* v = f.open();
+    CRichText* body = v->Body();
+    body->clear();
+    QTextCursor c(body->document());
+    c.insertText(QStringLiteral("plain "));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("bold"), bold);
+
+    CommandRouter r;
+    r.setView(v);
+    CommandRouter::setInstance(&r);
+    QAction* boldAction = r.action(33099);
+    QAction* left = r.action(33109);
+    QAction* centre = r.action(33111);
+    QAction* bullet = r.action(33112);
+    QVERIFY(boldAction->isCheckable() && centre->isCheckable());
+    QVERIFY(!r.action(33108)->isCheckable());  // text colour is no toggle
+
+    // Each cursor move or selection shows the state at once, without waiting for an update.
+    const auto select = [&](int from, int to) {
+        QTextCursor s(body->document());
+        s.setPosition(from);
+        s.setPosition(to, QTextCursor::KeepAnchor);
+        body->setTextCursor(s);
+    };
+    select(2, 2);
+    QVERIFY(!boldAction->isChecked());
+    QVERIFY(left->isChecked() && !centre->isChecked() && !bullet->isChecked());
+    select(7, 10);
+    QVERIFY(boldAction->isChecked());
+    select(0, 10);  // mixed
+    QVERIFY(!boldAction->isChecked());
+
+    // The commands change the selection, and the marks follow.
+    QVERIFY(r.execute(33099));
+    QVERIFY(r.execute(33111));
+    QVERIFY(r.execute(33112));
+    r.updateActions();
+    QVERIFY(boldAction->isChecked());
+    QVERIFY(centre->isChecked() && !left->isChecked() && bullet->isChecked());
+
+    // With no journal on the route the marks go out.
+    r.setView(nullptr);
+    r.updateActions();
+    QVERIFY(!boldAction->isChecked() && !centre->isChecked() && !bullet->isChecked());
+    CommandRouter::setInstance(nullptr);
 }
 
 void TestJournals::editedNoteKeepsItsRow() {

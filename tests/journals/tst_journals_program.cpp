@@ -85,6 +85,8 @@ private slots:
     void cleanupTestCase() { ResourceBundle::unload(); }
 
     void newNoteSurvivesARestart();
+    void exitAsksToSaveTheChangedNote_data();
+    void exitAsksToSaveTheChangedNote();
 };
 
 void TestJournalsProgram::newNoteSurvivesARestart() {
@@ -164,6 +166,88 @@ void TestJournalsProgram::newNoteSurvivesARestart() {
         services.Shutdown();
         app.ExitInstance();
     }
+}
+
+void TestJournalsProgram::exitAsksToSaveTheChangedNote_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("File > Exit, OK") << false << int(IDOK) << QStringLiteral("Plans more");
+    QTest::newRow("File > Exit, Cancel") << false << int(IDCANCEL) << QStringLiteral("Plans");
+    QTest::newRow("close box, OK") << true << int(IDOK) << QStringLiteral("Plans more");
+    QTest::newRow("close box, Cancel") << true << int(IDCANCEL) << QStringLiteral("Plans");
+}
+
+void TestJournalsProgram::exitAsksToSaveTheChangedNote() {
+    QFETCH(bool, closeBox);
+    QFETCH(int, answer);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    Profile profile(dir.filePath(QStringLiteral("profile.ini")));
+    Profile::setCurrent(&profile);
+    ScriptedMessageService messages;
+    MessageServiceScope messageScope(&messages);
+    ScriptedDialogs dialogs;
+    DialogsScope dialogScope(&dialogs);
+    ShellStartupServices& services = InstallShellStartup();
+    services.SplashMs = 10;
+    CMainFrame::SetWindowClassName(
+        QStringLiteral("CMainFrame-journals-exit-%1").arg(QCoreApplication::applicationPid()));
+    const QString install = dir.filePath(QStringLiteral("install"));
+    QVERIFY(QDir().mkpath(install));
+    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
+    const QString registry = dir.filePath(QStringLiteral("sources.ini"));
+    UserLogin.Reset();
+    UserLogin.RegistryPath = registry;
+    profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
+    profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
+    dialogs.onExec(QStringLiteral("179"), [](QDialog& d) {
+        login(d, QStringLiteral("alice"), QStringLiteral("pw1"));
+        return d.result();
+    });
+
+    {
+        CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
+        QVERIFY(app.InitInstance());
+        CNotepadView* view = openNotepad();
+        QVERIFY(view);
+        messages.setNextAnswer(IDOK);
+        clickDay(view->Calendar(), 16);
+        QTest::keyClicks(view->TitleEdit(), QStringLiteral("Plans"));
+        messages.setNextAnswer(IDOK);
+        QVERIFY(app.Router().execute(RecordCmd::Save));
+        QCOMPARE(EditMode, EditBrowsing);
+
+        // A change to the shown note, then the program is ended.
+        QTest::keyClicks(view->TitleEdit(), QStringLiteral(" more"));
+        messages.clear();
+        messages.setNextAnswer(answer);
+        CMainFrame* frame = app.MainFrame();
+        if (closeBox)
+            QVERIFY(frame->close());
+        else
+            QVERIFY(app.Router().execute(57665));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().id, 51468u);
+        QCOMPARE(messages.last().flags, 0x21u);
+        QVERIFY(!frame->isVisible());
+        services.Shutdown();
+        app.ExitInstance();
+    }
+
+    UserLogin.Reset();
+    CurrentNotepadID = 0;
+    {
+        CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
+        QVERIFY(app.InitInstance());
+        CNotepadView* view = openNotepad();
+        QVERIFY(view);
+        QCOMPARE(view->List()->itemCount(), 1);
+        QCOMPARE(view->TitleEdit()->text(), kept);
+        services.Shutdown();
+        app.ExitInstance();
+    }
+    Profile::setCurrent(nullptr);
 }
 
 QTEST_MAIN(TestJournalsProgram)

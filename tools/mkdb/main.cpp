@@ -1,6 +1,7 @@
 // Makes the shipped database file from the table layout and the seed rows.
 //   mkdb [--force] <output file>
-// An existing file is left alone unless --force is given.
+// An existing file is left alone unless --force is given. The file carries the format's
+// version (PRAGMA user_version) and is made for its owner alone (0600).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +35,10 @@ int main(int argc, char** argv) {
         mv::data::MakeDatabaseFile(tmp);
         mv::db::Database db;
         db.OpenFile(tmp, true);
-        const QStringList problems = mv::data::CheckSchema(db);
+        QStringList problems = mv::data::CheckSchema(db);
+        if (mv::data::FileVersion(db) != mv::data::kFileFormatVersion)
+            problems << QStringLiteral("the file is not stamped with format version %1")
+                            .arg(mv::data::kFileFormatVersion);
         db.Close();
         if (!problems.isEmpty()) {
             QFile::remove(tmp);

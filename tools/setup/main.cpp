@@ -3,7 +3,8 @@
 // the installation folder that "7.6/Path" names, or the program's data folder when it names
 // none. An existing qorvel.mdb is never replaced: it holds the user's records. A profile
 // without "7.6" values gets them, and "Settings/Initialize" = 1 so that the next start runs
-// the first-run set-up; a profile that has them is left as it is.
+// the first-run set-up; a profile that has them is left as it is. The installation folder is
+// 0700 and qorvel.mdb 0600, whatever the umask.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,15 +27,27 @@ bool sameContents(const QString& a, const QString& b) {
     return fa.size() == fb.size() && fa.readAll() == fb.readAll();
 }
 
-bool copyInto(const QString& from, const QString& to) {
+// The database holds every note and the address book's stored passwords: it and the folder
+// that holds it are for the user alone, whatever the umask.
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kPrivateFolder =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+bool copyInto(const QString& from, const QString& to, QFile::Permissions mode) {
     if (QFileInfo::exists(to)) {
-        if (sameContents(from, to)) return true;
+        if (sameContents(from, to)) return QFile::setPermissions(to, mode);
         QFile::remove(to);
     }
     if (!QFile::copy(from, to)) return false;
-    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                             QFile::ReadOther);
-    return true;
+    return QFile::setPermissions(to, mode);
+}
+
+// Makes the installation folder (its parents as the umask has them) and keeps it private.
+bool makePrivateFolder(const QString& folder) {
+    QDir dir;
+    if (!dir.mkpath(QFileInfo(folder).absolutePath())) return false;
+    if (!QFileInfo::exists(folder) && !dir.mkdir(folder, kPrivateFolder)) return false;
+    return QFile::setPermissions(folder, kPrivateFolder);
 }
 
 // Copies the tree below from into to; false when a file could not be copied.
@@ -48,8 +61,19 @@ bool copyTree(const QDir& from, const QDir& to, bool top) {
             continue;
         }
         if (top && fi.fileName() == kBundle) continue;
-        if (top && fi.fileName() == kDatabase && QFileInfo::exists(target)) continue;
-        if (!copyInto(fi.filePath(), target)) {
+        const bool database = top && fi.fileName() == kDatabase;
+        if (database && QFileInfo::exists(target)) {
+            // The user's records stay; a file of an earlier set-up is made private.
+            if (!QFile::setPermissions(target, kPrivateFile)) {
+                std::fprintf(stderr, "morvane-setup: cannot make %s private\n", qPrintable(target));
+                ok = false;
+            }
+            continue;
+        }
+        const QFile::Permissions mode =
+            database ? kPrivateFile
+                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (!copyInto(fi.filePath(), target, mode)) {
             std::fprintf(stderr, "morvane-setup: cannot copy %s\n", qPrintable(fi.filePath()));
             ok = false;
         }
@@ -85,7 +109,7 @@ int main(int argc, char** argv) {
     const bool newProfile = !profile.contains(section, QStringLiteral("Path"));
     const QString folder = newProfile ? mv::app::DefaultInstallFolder()
                                       : profile.GetProfileString(section, QStringLiteral("Path"));
-    if (!QDir().mkpath(folder)) {
+    if (!makePrivateFolder(folder)) {
         std::fprintf(stderr, "morvane-setup: cannot make %s\n", qPrintable(folder));
         return 1;
     }

@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/FileCheck.h"
 #include "platform/db/RecordSet.h"
 
 namespace mv::db {
@@ -20,18 +20,6 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(s); }
 };
 
-// Parses "KEY=value;KEY=value" (keys case-insensitive; the leading "ODBC;" is skipped).
-QString connectValue(const QString& connect, const QString& key) {
-    const auto parts = connect.split(u';', Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        const auto eq = part.indexOf(u'=');
-        if (eq <= 0) continue;
-        if (part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return part.mid(eq + 1).trimmed();
-    }
-    return {};
-}
-
 }  // namespace
 
 Database::Database() = default;
@@ -39,17 +27,7 @@ Database::Database() = default;
 Database::~Database() { Close(); }
 
 void Database::Open(const QString& connect, const DataSourceRegistry* registry) {
-    QString file = connectValue(connect, QStringLiteral("DBQ"));
-    if (file.isEmpty()) {
-        const QString dsn = connectValue(connect, QStringLiteral("DSN"));
-        if (dsn.isEmpty()) throw DbError(QStringLiteral("No data source name was given."));
-        DataSourceRegistry fallback;
-        const DataSourceRegistry& reg = registry ? *registry : fallback;
-        const auto ds = reg.Lookup(dsn);
-        if (!ds) throw DbError(QStringLiteral("Data source name not found: %1").arg(dsn));
-        file = ds->file;
-    }
-    OpenFile(file);
+    OpenFile(ConnectFile(connect, registry));
 }
 
 void Database::OpenFile(const QString& path, bool readOnly) {

@@ -60,21 +60,18 @@ public:
     QStringList StatementLog() const;
     void ClearStatementLog();
 
-    // Raw access for the layers that need it (benchmarks, record sets).
-    sqlite3* Handle() const { return m_db; }
-    std::recursive_mutex& Mutex() const { return m_mutex; }
+private:
+    // The connection's inside is reached only by record sets, through DatabaseAccess.
+    friend class DatabaseAccess;
 
-    // Record sets register while open so that Close can detach them.
-    void Attach(RecordSet* rs);
-    void Detach(RecordSet* rs);
-
-    // Logs an Access-dialect statement text (record sets call it for their own statements).
+    [[noreturn]] void fail(int rc) const;
+    // Logs an Access-dialect statement text (record sets log their own statements too).
     void LogStatement(const QString& accessSql) const;
     // The driver's text for the last failure on this connection.
     QString LastDriverText() const;
-
-private:
-    [[noreturn]] void fail(int rc) const;
+    // Record sets register while open so that Close can detach them.
+    void Attach(RecordSet* rs);
+    void Detach(RecordSet* rs);
 
     sqlite3* m_db = nullptr;
     QString m_path;
@@ -82,6 +79,22 @@ private:
     mutable std::recursive_mutex m_mutex;
     std::set<RecordSet*> m_sets;
     mutable QStringList m_log;
+};
+
+// What a record set needs of its connection and nobody else may use: the raw handle, the
+// connection's lock, registration for Close, and the statement log. Every member is private;
+// only RecordSet is let in.
+class DatabaseAccess {
+    friend class RecordSet;
+
+    static sqlite3* Handle(const Database& db) { return db.m_db; }
+    static std::recursive_mutex& Mutex(const Database& db) { return db.m_mutex; }
+    static void Attach(Database& db, RecordSet* rs) { db.Attach(rs); }
+    static void Detach(Database& db, RecordSet* rs) { db.Detach(rs); }
+    static void LogStatement(const Database& db, const QString& accessSql) {
+        db.LogStatement(accessSql);
+    }
+    static QString LastDriverText(const Database& db) { return db.LastDriverText(); }
 };
 
 }  // namespace mv::db

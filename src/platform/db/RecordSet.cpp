@@ -46,6 +46,18 @@ QString stripBrackets(QString s) {
 
 }  // namespace
 
+qsizetype TextWidth(QStringView text) {
+    // A surrogate pair is one character; a lone surrogate is stored as one (U+FFFD).
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --n;
+            ++i;
+        }
+    }
+    return n;
+}
+
 RecordSet::RecordSet(Database* db) : m_pDatabase(db), m_db(db) {}
 
 RecordSet::~RecordSet() { Close(); }
@@ -58,8 +70,8 @@ void RecordSet::BindDateTime(const char* column, QDateTime* member) {
     m_fields.push_back({QString::fromLatin1(column), FieldType::DateTime, member, 0});
 }
 
-void RecordSet::BindText(const char* column, QString* member, int maxBytes) {
-    m_fields.push_back({QString::fromLatin1(column), FieldType::Text, member, maxBytes});
+void RecordSet::BindText(const char* column, QString* member, int maxChars) {
+    m_fields.push_back({QString::fromLatin1(column), FieldType::Text, member, maxChars});
 }
 
 QVariant RecordSet::memberValue(const Field& f) const {
@@ -107,21 +119,21 @@ void RecordSet::restoreMembers(const std::vector<QVariant>& in) {
 void RecordSet::checkWidths(bool onlyChanged) const {
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const Field& f = m_fields[i];
-        if (f.type != FieldType::Text || f.maxBytes <= 0) continue;
+        if (f.type != FieldType::Text || f.maxChars <= 0) continue;
         const QString& s = *static_cast<QString*>(f.member);
         if (onlyChanged && i < m_saved.size() && m_saved[i].toString() == s) continue;
-        const qsizetype bytes = s.toUtf8().size();
-        if (bytes > f.maxBytes)
-            throw DbError(QStringLiteral("The text for [%1] is %2 bytes long; the column holds at "
-                                         "most %3.")
+        const qsizetype chars = TextWidth(s);
+        if (chars > f.maxChars)
+            throw DbError(QStringLiteral("The text for [%1] is %2 characters long; the column "
+                                         "holds at most %3.")
                               .arg(f.column)
-                              .arg(bytes)
-                              .arg(f.maxBytes));
+                              .arg(chars)
+                              .arg(f.maxChars));
     }
 }
 
 bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (m_open) Close();
     m_nDefaultType = openType;
     m_table = stripBrackets(GetDefaultSQL());
@@ -147,15 +159,15 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
         (QStringLiteral("SELECT rowid, ") + m_columnList + QStringLiteral(" FROM [") + m_table +
          QStringLiteral("] WHERE rowid IN (") + marks + u')')
             .toUtf8();
-    int rc = sqlite3_prepare_v3(m_db->Handle(), read.constData(), int(read.size()),
+    int rc = sqlite3_prepare_v3(DatabaseAccess::Handle(*m_db), read.constData(), int(read.size()),
                                 SQLITE_PREPARE_PERSISTENT, &m_readStmt, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = m_db->LastDriverText();
+        const QString text = DatabaseAccess::LastDriverText(*m_db);
         closeStatements();
         throw DbError(text, rc);
     }
     m_open = true;
-    m_db->Attach(this);
+    DatabaseAccess::Attach(*m_db, this);
     m_pos = -1;
     m_highWater = 0;
     settle(+1);
@@ -172,7 +184,7 @@ void RecordSet::buildKeyset() {
 
     m_lastSql = QStringLiteral("SELECT * FROM [") + m_table + u']' + where;
     if (!m_strSort.trimmed().isEmpty()) m_lastSql += QStringLiteral(" ORDER BY ") + m_strSort;
-    m_db->LogStatement(m_lastSql);
+    DatabaseAccess::LogStatement(*m_db, m_lastSql);
 
     // One pass gives the keyset and, as far as they fit, the rows themselves: a view that
     // lists every row then reads nothing twice. Past that size only keys are taken (for a
@@ -181,19 +193,19 @@ void RecordSet::buildKeyset() {
     auto prepare = [this](const QString& access) {
         const QByteArray sql = TranslateAccess(access).toUtf8();
         sqlite3_stmt* st = nullptr;
-        const int rc =
-            sqlite3_prepare_v2(m_db->Handle(), sql.constData(), int(sql.size()), &st, nullptr);
-        if (rc != SQLITE_OK) throw DbError(m_db->LastDriverText(), rc);
+        const int rc = sqlite3_prepare_v2(DatabaseAccess::Handle(*m_db), sql.constData(),
+                                          int(sql.size()), &st, nullptr);
+        if (rc != SQLITE_OK) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
         return st;
     };
     auto failWith = [this](sqlite3_stmt* st, int rc) {
-        const QString text = m_db->LastDriverText();
+        const QString text = DatabaseAccess::LastDriverText(*m_db);
         sqlite3_finalize(st);
         throw DbError(text, rc);
     };
     const QString from = QStringLiteral(" FROM [") + m_table + u']' + where + order;
     sqlite3_stmt* st = prepare(QStringLiteral("SELECT rowid, ") + m_columnList + from);
-    const long long stamp = sqlite3_total_changes64(m_db->Handle());
+    const long long stamp = sqlite3_total_changes64(DatabaseAccess::Handle(*m_db));
     std::vector<qint64> keys;
     std::vector<std::vector<Cell>> rows;
     qint64 bytes = 0;
@@ -281,13 +293,13 @@ void RecordSet::closeStatements() {
 
 void RecordSet::Close() {
     if (!m_open && !m_readStmt) return;
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     closeStatements();
     m_open = false;
     m_keys.clear();
     m_deleted.clear();
     m_editState = noEditMode;
-    m_db->Detach(this);
+    DatabaseAccess::Detach(*m_db, this);
 }
 
 void RecordSet::DetachFromDatabase() {
@@ -299,7 +311,7 @@ void RecordSet::DetachFromDatabase() {
 }
 
 bool RecordSet::Requery() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     m_lastError.clear();
     if (!m_open) {
         m_lastError = QStringLiteral("The record set is not open.");
@@ -338,7 +350,7 @@ bool RecordSet::fillBatch(int direction) {
     m_batchState.assign(size_t(end - start), 0);
     // The row buffers are kept from batch to batch; only their cells are overwritten.
     if (m_batchRows.size() != size_t(kBatch)) m_batchRows.resize(size_t(kBatch));
-    m_batchStamp = sqlite3_total_changes64(m_db->Handle());
+    m_batchStamp = sqlite3_total_changes64(DatabaseAccess::Handle(*m_db));
     sqlite3_reset(m_readStmt);
     for (int i = 0; i < kBatch; ++i) {
         if (start + i < end)
@@ -371,7 +383,7 @@ bool RecordSet::fillBatch(int direction) {
     sqlite3_reset(m_readStmt);
     if (complete && rc != SQLITE_DONE) {
         m_batchStamp = -1;
-        throw DbError(m_db->LastDriverText(), rc);
+        throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
     }
     if (complete)
         for (char& st : m_batchState)
@@ -403,7 +415,7 @@ void RecordSet::applyCached(size_t slot) {
 
 bool RecordSet::loadCurrent(int direction) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const bool fresh = m_batchStamp == sqlite3_total_changes64(m_db->Handle());
+        const bool fresh = m_batchStamp == sqlite3_total_changes64(DatabaseAccess::Handle(*m_db));
         const long slot = m_pos - m_batchStart;
         if (fresh && slot >= 0 && slot < long(m_batchState.size()) &&
             m_batchState[size_t(slot)] != 0) {
@@ -443,14 +455,14 @@ void RecordSet::dropPending() {
 }
 
 void RecordSet::MoveFirst() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
     m_pos = 0;
     settle(+1);
 }
 
 void RecordSet::MoveNext() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
     if (IsEOF()) return;
     ++m_pos;
@@ -458,7 +470,7 @@ void RecordSet::MoveNext() {
 }
 
 void RecordSet::MovePrev() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
     if (IsBOF()) return;
     --m_pos;
@@ -466,7 +478,7 @@ void RecordSet::MovePrev() {
 }
 
 void RecordSet::MoveLast() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
     m_pos = long(m_keys.size()) - 1;
     settle(-1);
@@ -478,7 +490,7 @@ void RecordSet::MoveLast() {
 }
 
 void RecordSet::Move(long rows) {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
     if (rows == 0) {
         if (!IsBOF() && !IsEOF() && !loadCurrent()) settle(+1);
@@ -507,7 +519,7 @@ void RecordSet::Move(long rows) {
 }
 
 void RecordSet::AddNew() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
     dropPending();
     snapshotMembers(m_saved);
@@ -516,7 +528,7 @@ void RecordSet::AddNew() {
 }
 
 void RecordSet::Edit() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
     if (m_editState != noEditMode) return;  // the edited values stay
     if (IsBOF() || IsEOF() || IsDeleted()) throw DbError(QStringLiteral("No current record."));
@@ -525,7 +537,7 @@ void RecordSet::Edit() {
 }
 
 bool RecordSet::Update() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
     if (m_editState == noEditMode)
         throw DbError(QStringLiteral("Update was called without Edit or AddNew."));
@@ -573,12 +585,12 @@ bool RecordSet::Update() {
 }
 
 void RecordSet::CancelUpdate() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
 }
 
 void RecordSet::Delete() {
-    std::lock_guard lock(m_db->Mutex());
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
     if (IsBOF() || IsEOF() || IsDeleted()) throw DbError(QStringLiteral("No current record."));
     dropPending();
@@ -586,6 +598,9 @@ void RecordSet::Delete() {
                   {QVariant(qlonglong(m_keys[size_t(m_pos)]))});
     m_deleted[size_t(m_pos)] = 1;
     ++m_deletedCount;
+    // The current row has been counted (it was visited); as the framework's does, the count
+    // drops with it.
+    if (m_highWater > 0) --m_highWater;
 }
 
 }  // namespace mv::db

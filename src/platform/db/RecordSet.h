@@ -11,11 +11,17 @@ struct sqlite3_stmt;
 
 namespace mv::db {
 
+// The width of a text as a text column counts it: its characters (Unicode code points), so a
+// letter outside the basic plane (an emoji) counts once, as SQLite's length() counts it. The
+// one difference: length() stops at a NUL character, this counts the whole text.
+qsizetype TextWidth(QStringView text);
+
 // A record set over one table, with the semantics the views rely on:
 // - m_strFilter and m_strSort are set before Open or Requery; the filter is wrapped in
 //   parentheses. Both are Access dialect.
 // - Open and Requery fix a keyset of rowids; the column values are read afresh at every move.
-// - GetRecordCount is the number of rows visited so far (the highest position reached).
+// - GetRecordCount is the number of rows visited so far (the highest position reached);
+//   Delete lowers it by the deleted row.
 // - AddNew, Edit, Update, CancelUpdate, Delete: a move or requery drops a pending Edit or
 //   AddNew; Edit while editing keeps the edited values; Update writes only changed columns;
 //   Update after AddNew inserts all columns and leaves the new row out of the keyset until
@@ -76,21 +82,23 @@ public:
     int m_nFields = 0;
     int m_nDefaultType = dynaset;
 
-    // Called by Database::Close: the set is closed without touching the connection.
-    void DetachFromDatabase();
-
 protected:
     void BindLong(const char* column, qint32* member);
     void BindDateTime(const char* column, QDateTime* member);
-    void BindText(const char* column, QString* member, int maxBytes);
+    // maxChars counts characters as the file's own check does (TextWidth).
+    void BindText(const char* column, QString* member, int maxChars);
 
 private:
+    friend class Database;
+    // Called by Database::Close: the set is closed without touching the connection.
+    void DetachFromDatabase();
+
     enum class FieldType { Long, DateTime, Text };
     struct Field {
         QString column;  // without brackets
         FieldType type;
         void* member;
-        int maxBytes;
+        int maxChars;
     };
 
     QVariant memberValue(const Field& f) const;

@@ -23,6 +23,8 @@ CommandTarget::~CommandTarget() = default;
 
 std::optional<bool> CommandTarget::commandEnabled(int) const { return std::nullopt; }
 
+std::optional<bool> CommandTarget::commandChecked(int) const { return std::nullopt; }
+
 void CommandMap::on(int id, std::function<void()> handler) {
     m_handlers.insert(id, std::move(handler));
 }
@@ -39,6 +41,10 @@ void CommandMap::enableWhen(std::initializer_list<int> ids, const std::function<
     for (int id : ids) m_rules.insert(id, [rule, id] { return rule(id); });
 }
 
+void CommandMap::checkWhen(std::initializer_list<int> ids, const std::function<bool(int)>& rule) {
+    for (int id : ids) m_checks.insert(id, [rule, id] { return rule(id); });
+}
+
 bool CommandMap::handlesCommand(int id) const { return m_handlers.contains(id); }
 
 void CommandMap::onCommand(int id) {
@@ -49,6 +55,12 @@ void CommandMap::onCommand(int id) {
 std::optional<bool> CommandMap::commandEnabled(int id) const {
     const auto it = m_rules.constFind(id);
     if (it == m_rules.constEnd() || !*it) return std::nullopt;
+    return (*it)();
+}
+
+std::optional<bool> CommandMap::commandChecked(int id) const {
+    const auto it = m_checks.constFind(id);
+    if (it == m_checks.constEnd() || !*it) return std::nullopt;
     return (*it)();
 }
 
@@ -93,6 +105,33 @@ std::optional<bool> CommandRouter::ruleOf(int id) const {
         if (r) return r;
     }
     return std::nullopt;
+}
+
+std::optional<bool> CommandRouter::checkOf(int id) const {
+    for (CommandTarget* t : {m_view, m_frame, m_app}) {
+        if (!t) continue;
+        std::optional<bool> r;
+        try {
+            r = t->commandChecked(id);
+        } catch (...) {
+            qWarning("check rule of command %d failed", id);
+            return false;
+        }
+        if (r) return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> CommandRouter::isChecked(int id) const { return checkOf(id); }
+
+void CommandRouter::applyCheck(int id, QAction* a) {
+    if (const std::optional<bool> on = checkOf(id)) {
+        m_checkRuled.insert(id);
+        a->setCheckable(true);
+        if (a->isChecked() != *on) a->setChecked(*on);
+    } else if (m_checkRuled.remove(id)) {
+        a->setChecked(false);
+    }
 }
 
 bool CommandRouter::isEnabled(int id) const {
@@ -147,14 +186,48 @@ QAction* CommandRouter::action(int id) {
     });
     m_actions.insert(id, a);
     a->setEnabled(isEnabled(id));
+    applyCheck(id, a);
     return a;
 }
 
 QAction* CommandRouter::findAction(int id) const { return m_actions.value(id); }
 
+QAction* CommandRouter::boundAction(int id, QObject* owner) {
+    QAction* main = action(id);
+    auto* a = new QAction(owner);
+    a->setObjectName(main->objectName());
+    a->setData(id);
+    a->setText(main->text());
+    a->setToolTip(main->toolTip());
+    a->setStatusTip(main->statusTip());
+    a->setCheckable(main->isCheckable());
+    a->setChecked(main->isChecked());
+    a->setEnabled(main->isEnabled());
+    connect(main, &QAction::changed, a, [main, a] {
+        a->setEnabled(main->isEnabled());
+        a->setCheckable(main->isCheckable());
+        a->setChecked(main->isChecked());
+    });
+    connect(a, &QAction::triggered, this, [this, a, id](bool checked) {
+        // As for the command's own action: the handler owns the check mark.
+        if (a->isCheckable()) {
+            const QSignalBlocker block(a);
+            a->setChecked(!checked);
+        }
+        execute(id);
+    });
+    return a;
+}
+
 void CommandRouter::updateActions() {
-    for (auto it = m_actions.begin(); it != m_actions.end(); ++it)
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
         it.value()->setEnabled(isEnabled(it.key()));
+        applyCheck(it.key(), it.value());
+    }
+}
+
+void CommandRouter::updateChecks() {
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) applyCheck(it.key(), it.value());
 }
 
 void CommandRouter::watchMenu(QMenu* menu) {

@@ -17,10 +17,22 @@ QAction* commandAction(const MenuItem& item, CommandRouter& router) {
     a->setText(item.text);
     if (!item.shortcut.isEmpty()) a->setShortcut(QKeySequence(item.shortcut));
     if (item.checkable) a->setCheckable(true);
+    if (!item.icon.isEmpty() && a->icon().isNull())
+        a->setIcon(ResourceBundle::themeIcon(item.icon));
     return a;
 }
 
 }  // namespace
+
+void setToolbarIcon(QAction* action, const ToolbarButton& button, int imageStrip) {
+    if (!action->icon().isNull()) return;
+    QIcon icon = ResourceBundle::themeIcon(button.icon);
+    if (icon.isNull()) {
+        const QPixmap img = ResourceBundle::toolbarImage(imageStrip, button.image);
+        if (!img.isNull()) icon = QIcon(img);
+    }
+    action->setIcon(icon);
+}
 
 void populateMenu(QMenu* menu, const QList<MenuItem>& items, CommandRouter& router) {
     for (const MenuItem& item : items) {
@@ -69,10 +81,9 @@ void populateToolBar(QToolBar* bar, const ToolbarData& data, CommandRouter& rout
             }
             case ToolbarButton::Kind::Button: {
                 QAction* a = router.action(b.command);
-                if (a->icon().isNull()) {
-                    const QPixmap img = ResourceBundle::toolbarImage(imageStrip, b.image);
-                    if (!img.isNull()) a->setIcon(QIcon(img));
-                }
+                // A command placed twice on one bar gets a button of its own each time.
+                if (bar->actions().contains(a)) a = router.boundAction(b.command, bar);
+                setToolbarIcon(a, b, imageStrip);
                 if (!b.tip.isEmpty()) a->setToolTip(b.tip);
                 if (a->text().isEmpty()) a->setText(b.tip);
                 bar->addAction(a);

@@ -2,6 +2,7 @@
 
 #include "platform/gui/ResourceBundle.h"
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -18,5 +19,7 @@ void populateMenu(QMenu* menu, const QList<MenuItem>& items, CommandRouter& rout
 // Buttons take the cells of toolbar image strip `imageStrip`; a placeholder becomes an empty
 // widget of its width named by its id, for the owner to fill.
 void populateToolBar(QToolBar* bar, const ToolbarData& data, CommandRouter& router, int imageStrip);
+// Gives an action without an icon the button's named theme icon, else its cell of the strip.
+void setToolbarIcon(QAction* action, const ToolbarButton& button, int imageStrip);
 
 }  // namespace mv::gui

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +118,25 @@ QByteArray readBundleFile(const QString& path) {
     return f.readAll();
 }
 
+// Lets QIcon::fromTheme fall back on the bundle's icon theme: the user's theme (and what it
+// inherits) is still asked first.
+void registerIconFallback() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    const QString themes = kPrefix + QStringLiteral("icons");
+    const QString fallback = QLatin1String(ResourceBundle::FallbackIconTheme);
+    if (!QFileInfo::exists(themes + u'/' + fallback + QStringLiteral("/index.theme"))) return;
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(themes)) {
+        paths.append(themes);
+        QIcon::setThemeSearchPaths(paths);
+    }
+    if (QIcon::fallbackThemeName() != fallback) QIcon::setFallbackThemeName(fallback);
+    // A desktop that names no theme of its own gets hicolor, which has no action icons but a
+    // large index that takes longer to read than the whole frame takes to build: use ours.
+    const QString user = QIcon::themeName();
+    if (user.isEmpty() || user == QLatin1String("hicolor")) QIcon::setThemeName(fallback);
+}
+
 int intOf(const QJsonValue& v, int def = 0) { return v.isDouble() ? v.toInt(def) : def; }
 
 std::optional<MenuItem> parseMenuItem(const QJsonObject& o) {
@@ -138,6 +158,7 @@ std::optional<MenuItem> parseMenuItem(const QJsonObject& o) {
     item.command = intOf(o.value(QStringLiteral("command")));
     if (item.command <= 0) return std::nullopt;
     item.shortcut = o.value(QStringLiteral("shortcut")).toString();
+    item.icon = o.value(QStringLiteral("icon")).toString();
     item.checkable = o.value(QStringLiteral("checkable")).toBool();
     return item;
 }
@@ -166,6 +187,7 @@ bool ResourceBundle::registerFile(const QString& path) {
     QMutexLocker lock(&s.mutex);
     s.registered = path;
     s.stringsLoaded = false;
+    registerIconFallback();
     return true;
 }
 
@@ -267,6 +289,7 @@ std::optional<ToolbarData> ResourceBundle::parseToolbar(const QByteArray& json) 
             b.command = intOf(o.value(QStringLiteral("command")));
             b.image = intOf(o.value(QStringLiteral("image")), -1);
             b.tip = o.value(QStringLiteral("tip")).toString();
+            b.icon = o.value(QStringLiteral("icon")).toString();
             if (b.command <= 0) return std::nullopt;
         }
         bar.buttons.append(b);
@@ -339,6 +362,12 @@ void ResourceBundle::preload(const QList<int>& ids) {
 QIcon ResourceBundle::icon(int id) {
     const QPixmap p = bitmap(id);
     return p.isNull() ? QIcon() : QIcon(p);
+}
+
+QIcon ResourceBundle::themeIcon(const QString& name) {
+    if (name.isEmpty()) return {};
+    QIcon icon = QIcon::fromTheme(name);
+    return icon.isNull() ? QIcon() : icon;
 }
 
 QPixmap ResourceBundle::toolbarImage(int toolbarId, int index) {

@@ -17,6 +17,7 @@ struct MenuItem {
     int command = 0;   // Command only
     QString text;      // with '&' for the mnemonic
     QString shortcut;  // QKeySequence text, may be empty
+    QString icon;      // freedesktop icon name, may be empty
     bool checkable = false;
     QList<MenuItem> items;  // Popup only
 };
@@ -33,6 +34,7 @@ struct ToolbarButton {
     int image = -1;   // Button: the cell of the toolbar's image strip
     int width = 0;    // Placeholder: its width in pixels
     QString tip;
+    QString icon;  // Button: freedesktop icon name, may be empty
 };
 
 struct ToolbarData {
@@ -49,14 +51,18 @@ struct ToolbarData {
 //   {"id":350,"buttons":[{"command":32792,"image":0,"tip":".."},{"separator":true},{"placeholder":970,"width":250}]}
 //   :/mvres/images/<id>.png      bitmaps and icons by id; toolbar <id>'s images are one strip of
 //   square cells
+//   :/mvres/icons/<FallbackIconTheme>/  an icon theme with the named icons the menus and
+//   toolbars use, for when the user's theme lacks them
 class ResourceBundle {
 public:
     static constexpr const char* FileName = "mvres.rcc";
+    static constexpr const char* FallbackIconTheme = "morvane-fallback";
 
     // The bundle in programDir, else in programDir/../share/morvane; empty when neither exists.
     static QString locate(const QString& programDir);
     // Locates and registers the bundle; false when it is missing or unreadable.
     static bool load(const QString& programDir);
+    // Registering also makes the bundle's icon theme the fallback of QIcon::fromTheme.
     static bool registerFile(const QString& path);
     static void unload();
     static bool isLoaded();
@@ -75,6 +81,9 @@ public:
     // only waits for what is left of it. They are kept until unload().
     static void preload(const QList<int>& ids);
     static QIcon icon(int id);
+    // The icon of that name from the user's icon theme, else from the bundle's fallback theme;
+    // null when neither has it. Its pictures are read when first drawn.
+    static QIcon themeIcon(const QString& name);
     // Cell index of the toolbar's image strip; null when out of range.
     static QPixmap toolbarImage(int toolbarId, int index);
 

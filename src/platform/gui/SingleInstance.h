@@ -8,8 +8,9 @@ class QWidget;
 
 namespace mv::gui {
 
-// One running program per user and frame class: the first listens on a local socket whose
-// name holds the user id and the class name; a later start asks it to come to the front.
+// One running program per user and frame class: the first listens on a local socket in a
+// folder private to the user, whose name holds the user id and the class name; a later start
+// asks it to come to the front. Only a peer of the same user is heard.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +26,15 @@ public:
     bool claim();
     bool isListening() const;
 
+    // The full path of the socket: the socket's name in socketFolder(); empty when there is
+    // no private folder for it.
     QString serverName() const;
+    // The socket's file name for a class (the user id and the class name).
     static QString serverName(const QString& className);
+    // A folder only this user can enter: XDG_RUNTIME_DIR when it is the user's own and
+    // private, else "morvane-<uid>" in the temporary folder, made 0700 and checked to be the
+    // user's own directory (not a link). Empty when neither can be had.
+    static QString socketFolder();
 
     // Shows the window in front, restoring it when minimised.
     static void bringToFront(QWidget* window);

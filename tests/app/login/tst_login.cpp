@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,8 @@
 #include "app/WorkerThreads.h"
 #include "data/CSecuritySet.h"
 #include "data/CurrentIds.h"
+#include "data/FileFormat.h"
+#include "data/Schema.h"
 #include "data/Seed.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Database.h"
@@ -32,6 +36,8 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
 #include "support/ClockFakes.h"
+#include "support/OldFormat.h"
+#include "support/OrdinaryUser.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppState.h"
 
@@ -221,7 +227,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::newRow("plain") << QStringLiteral("alice") << QStringLiteral("pw1");
-        QTest::newRow("empty texts") << QString() << QString();
         QTest::newRow("quotes") << QStringLiteral("O'Brien \"the\" [x]")
                                 << QStringLiteral("p'w\";--");
     }
@@ -271,6 +276,73 @@ private slots:
             QVERIFY(!password.isEmpty() ? !s.contains(password) : true);
             QVERIFY(!s.contains(QStringLiteral("Db#Secret9")));
         }
+    }
+
+    void firstLoginRefusesAnEmptyNameOrPassword_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Return in the empty dialog") << QString() << QString();
+        QTest::newRow("no name") << QString() << QStringLiteral("pw1");
+        QTest::newRow("no password") << QStringLiteral("alice") << QString();
+    }
+
+    void firstLoginRefusesAnEmptyNameOrPassword() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QList<Row> whileOpen;
+        bool stayedOpen = false;
+        openLogin([&](QDialog& d) {
+            d.show();
+            auto* n = d.findChild<QLineEdit*>(QStringLiteral("1202"));
+            auto* p = d.findChild<QLineEdit*>(QStringLiteral("1204"));
+            // More refusals than the login allows failures: none of them counts as one.
+            for (int i = 0; i < 5; ++i) {
+                n->setText(name);
+                p->setText(password);
+                QTest::keyClick(n, Qt::Key_Return);
+            }
+            stayedOpen = d.isVisible() && d.result() == 0;
+            whileOpen = securityRows();
+            attempt(d, QStringLiteral("alice"), QStringLiteral("pw1"));
+            return d.result();
+        });
+        QVERIFY(stayedOpen);
+        QCOMPARE(whileOpen.size(), 1);
+        QVERIFY(whileOpen[0].name.startsWith(QStringLiteral("NEW")));
+        QCOMPARE(messagesWithId(CUserLogin::kEmptyNameOrPassword), 5);
+        QCOMPARE(messagesWithId(51463), 0);
+        QVERIFY(!ResourceBundle::LoadString(CUserLogin::kEmptyNameOrPassword).isEmpty());
+        QCOMPARE(m_msgs->log().first().flags, MB_OK | MB_ICONSTOP);
+        // The pair typed afterwards creates the account.
+        QVERIFY(!UserLogin.LoginPending());
+        QCOMPARE(UserLogin.GetLoginName(), QStringLiteral("alice"));
+        QCOMPARE(securityRows().size(), 2);
+    }
+
+    // The answer must not tell which names exist: an unknown name costs a hash as well.
+    void unknownNameStillVerifiesAPassword_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("unknown name")
+            << QStringLiteral("mallory") << QStringLiteral("pw1") << false;
+        QTest::newRow("known name, wrong password")
+            << QStringLiteral("alice") << QStringLiteral("x") << false;
+        QTest::newRow("right pair") << QStringLiteral("alice") << QStringLiteral("pw1") << true;
+    }
+
+    void unknownNameStillVerifiesAPassword() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        m_db->OpenFile(dbPath());
+        m_db->Execute(QStringLiteral("UPDATE [Security] SET [name] = 'SET' WHERE [id] = 0"));
+        addUser(1, QStringLiteral("alice"), QStringLiteral("pw1"));
+        m_db->Close();
+        openLogin();
+        const quint64 before = mv::app::CredentialVerifications();
+        QCOMPARE(UserLogin.Check(name, password), ok);
+        QCOMPARE(mv::app::CredentialVerifications() - before, quint64(1));
     }
 
     void firstRunFailureLeavesTheDatabaseAsItWas() {
@@ -468,6 +540,101 @@ private slots:
             QVERIFY(!QFile::exists(dbPath()));  // no empty file made in its place
     }
 
+    void brokenFileEndsTheStart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<unsigned>("id");
+        QTest::newRow("no data source") << "source" << 51530u;
+        QTest::newRow("missing") << "missing" << 51531u;
+        QTest::newRow("unreadable") << "unreadable" << 51532u;
+        QTest::newRow("read-only file") << "read-only" << 51533u;
+        QTest::newRow("read-only folder") << "read-only folder" << 51534u;
+        QTest::newRow("random bytes") << "random" << 51535u;
+        QTest::newRow("truncated") << "truncated" << 51536u;
+        QTest::newRow("disk full") << "full" << 51537u;
+        QTest::newRow("newer file") << "newer" << 51538u;
+    }
+
+    // Said before the login, with the file's name and what to do; the program ends with a
+    // failure status and the file is as it was.
+    void brokenFileEndsTheStart() {
+        QFETCH(QString, kind);
+        QFETCH(unsigned, id);
+        auto bytes = [this] {
+            QFile f(dbPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        auto rewrite = [this](const QByteArray& data) {
+            QFile f(dbPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(data);
+        };
+        int fileMode = 0600, folderMode = 0700;
+        if (kind == "source") {
+            UserLogin.RegistryPath = m_dir->filePath(QStringLiteral("none.ini"));
+        } else if (kind == "missing") {
+            QVERIFY(QFile::remove(dbPath()));
+        } else if (kind == "unreadable") {
+            fileMode = 0200;
+        } else if (kind == "read-only") {
+            fileMode = 0400;
+        } else if (kind == "read-only folder") {
+            folderMode = 0500;
+        } else if (kind == "random") {
+            QByteArray noise(8192, '\0');
+            for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 31 + 7) % 253);
+            rewrite(noise);
+        } else if (kind == "truncated") {
+            rewrite(bytes().left(3 * 4096));
+        } else if (kind == "full") {
+            UserLogin.FreeSpace = [](const QString&) { return qint64(4096); };
+        } else if (kind == "newer") {
+            m_db->OpenFile(dbPath());
+            m_db->Execute(QStringLiteral("CREATE TABLE [Tags] ([id] INTEGER, [name] TEXT)"));
+            m_db->Close();
+        }
+        const QByteArray before = bytes();
+        const QString file = QDir::toNativeSeparators(dbPath());
+        QVERIFY(::chmod(QFile::encodeName(dbPath()).constData(), mode_t(fileMode)) == 0 ||
+                kind == "missing");
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), mode_t(folderMode)) == 0);
+        SetExitStatus(0);
+        {
+            OrdinaryUserScope user(m_dir->path());
+            QVERIFY(user.ok());
+            openLogin();
+        }
+        ::chmod(QFile::encodeName(m_dir->path()).constData(), 0700);
+        ::chmod(QFile::encodeName(dbPath()).constData(), 0600);
+        UserLogin.FreeSpace = {};
+
+        QVERIFY(m_dialogs->asked().isEmpty());
+        QCOMPARE(m_msgs->count(), 1);
+        const auto shown = m_msgs->last();
+        QCOMPARE(shown.id, id);
+        QCOMPARE(shown.flags, MB_OK | MB_ICONSTOP);
+        if (kind != "source") QVERIFY2(shown.text.contains(file), qPrintable(shown.text));
+        QVERIFY(!shown.text.contains(QStringLiteral("%1")));
+        QCOMPARE(ExitStatus(), kStartupFailed);
+        QVERIFY(!m_db->IsOpen());
+        QVERIFY(UserLogin.LoginPending());
+        QTRY_COMPARE(m_commands, QList<int>{ID_APP_EXIT});
+        QCOMPARE(bytes(), before);
+        QCOMPARE(QFile::exists(dbPath()), kind != "missing");
+        QVERIFY(!QFile::exists(dbPath() + QStringLiteral("-journal")));
+        SetExitStatus(0);
+    }
+
+    void oldFileIsUpgradedBeforeTheLogin() {
+        QVERIFY(QFile::remove(dbPath()));
+        MakeOldFormatFile(dbPath());
+        loginAsFirstUser(QStringLiteral("ann"), QStringLiteral("pw"));
+        QCOMPARE(m_dialogs->asked(), QStringList{QStringLiteral("179")});
+        QVERIFY(QFile::exists(dbPath() + QStringLiteral(".v0.bak")));
+        QCOMPARE(mv::data::FileVersion(*m_db), mv::data::kFileFormatVersion);
+        QCOMPARE(securityRows().size(), 2);
+        QCOMPARE(securityRows()[1].name, QStringLiteral("ann"));
+    }
+
     void traceThatCannotBeSwitchedOffIsReportedOnce() {
         UserLogin.TraceOff = [](mv::db::Database&) { return -1; };
         openLogin();
@@ -519,8 +686,11 @@ private slots:
                 << b << QStringList{a, "nope", "n", "q", "n", "q"} << 51489u << true << EditNone;
             QTest::addRow("%s: current name in another case", tag)
                 << b << QStringList{"Alice", p, "n", "q", "n", "q"} << 51489u << true << EditNone;
+            // An empty new name or password is refused with a word, and the view stays.
             QTest::addRow("%s: empty confirmation", tag)
-                << b << QStringList{a, p, "n", "q", "n", {}} << 0u << false << mode;
+                << b << QStringList{a, p, "n", "q", "n", {}} << 61531u << false << mode;
+            QTest::addRow("%s: empty new login", tag)
+                << b << QStringList{a, p, {}, "q", {}, "q"} << 61531u << false << mode;
             QTest::addRow("%s: confirmation differs", tag)
                 << b << QStringList{a, p, "n", "q", "n", "Q"} << 51490u << false << EditNone;
         }
@@ -569,6 +739,11 @@ private slots:
         QVERIFY(rows[2].password != QStringLiteral("pw2"));
         QVERIFY(mv::app::VerifyCredential(QStringLiteral("pw2"), rows[2].password));
         QVERIFY(mv::app::VerifyCredential(QStringLiteral("pw1"), rows[1].password));
+        // No password stays in the form once it has been used.
+        for (int id : {1001, 1003, 1005})
+            QVERIFY(view.findChild<QLineEdit*>(QString::number(id))->text().isEmpty());
+        QCOMPARE(view.findChild<QLineEdit*>(QStringLiteral("1002"))->text(),
+                 QStringLiteral("alice"));
     }
 
     void securityViewUpdatesOnlyTheLoggedInUser() {
@@ -592,6 +767,8 @@ private slots:
         };
         fill({"alice", "pw1", "alicia", "new1", "alicia", "new1"});
         QCOMPARE(m_msgs->last().id, 51487u);
+        for (int id : {1001, 1003, 1005})
+            QVERIFY(view.findChild<QLineEdit*>(QString::number(id))->text().isEmpty());
         QList<Row> rows = securityRows();
         QCOMPARE(rows[1].name, QStringLiteral("carol"));
         QVERIFY(mv::app::VerifyCredential(QStringLiteral("pwc"), rows[1].password));
@@ -902,6 +1079,41 @@ private slots:
             QCOMPARE(m_msgs->count(), 0);
             app.ExitInstance();
         }
+    }
+
+    void brokenFileEndsTheProgramWithAFailureStatus() {
+        ShellStartupServices& services = InstallShellStartup();
+        services.SplashMs = 10;
+        CMainFrame::SetWindowClassName(
+            QStringLiteral("CMainFrame-broken-test-%1").arg(QCoreApplication::applicationPid()));
+        m_profile->WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), m_dir->path());
+        {
+            QFile f(dbPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+        }
+        CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registryPath()});
+        QVERIFY(app.InitInstance());
+        QCOMPARE(m_msgs->count(), 1);
+        QCOMPARE(m_msgs->last().id, 51535u);
+        QVERIFY(m_dialogs->asked().isEmpty());
+        QTRY_VERIFY(!app.MainFrame()->isVisible());
+        services.Shutdown();
+        QCOMPARE(app.ExitInstance(), kStartupFailed);
+        // A later start that goes well ends with 0.
+        UserLogin.Reset();
+        m_msgs->clear();
+        QVERIFY(QFile::remove(dbPath()));
+        mv::data::MakeDatabaseFile(dbPath());
+        m_dialogs->onExec(QStringLiteral("179"), [](QDialog& d) {
+            attempt(d, QStringLiteral("ann"), QStringLiteral("pw"));
+            return d.result();
+        });
+        CPIMApp next(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registryPath()});
+        QVERIFY(next.InitInstance());
+        QVERIFY(!UserLogin.LoginPending());
+        services.Shutdown();
+        QCOMPARE(next.ExitInstance(), 0);
     }
 };
 

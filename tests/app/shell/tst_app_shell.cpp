@@ -1,15 +1,21 @@
+#include <sys/stat.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -26,6 +32,7 @@
 #include "data/CurrentIds.h"
 #include "data/Seed.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Launcher.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/Profile.h"
@@ -37,6 +44,7 @@
 #include "ui/CMVView.h"
 #include "ui/ColorScheme.h"
 #include "ui/DDX.h"
+#include "ui/StringIds.h"
 
 using namespace mv::gui;
 
@@ -59,7 +67,8 @@ int g_viewSerial = 0;
 
 class TestView : public CMVView {
 public:
-    TestView() : CMVView(1000), serial(++g_viewSerial) {}
+    // As a view's first font would: the frame lays its lists out only for a line height.
+    TestView() : CMVView(1000), serial(++g_viewSerial) { LineHeight = 16; }
     bool IsEmpty() override { return empty; }
     void HideControls() override { ++hides; }
     void OnBroadcast(int code) override { broadcasts << code; }
@@ -289,6 +298,54 @@ private slots:
         QCOMPARE(profile.value("Settings/Initialize").toString(), QStringLiteral("0"));
     }
 
+    // The installation folder and the database are the user's alone, whatever the umask; an
+    // earlier set-up's open modes are tightened, the records left as they are.
+    void setupToolMakesThemPrivate() {
+        QDir root(path(QStringLiteral("home")));
+        QVERIFY(root.mkpath(QStringLiteral("share")));
+        QFile shipped(root.filePath("share/qorvel.mdb"));
+        QVERIFY(shipped.open(QIODevice::WriteOnly));
+        shipped.write("shipped");
+        shipped.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath("data"));
+        auto runSetup = [&] {
+            const mode_t old = umask(022);
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(MV_SETUP), {QStringLiteral("--share"), root.filePath("share")});
+            const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit &&
+                            p.exitCode() == 0;
+            umask(old);
+            return ok;
+        };
+        auto mode = [](const QString& file) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 0777)
+                                                                         : -1;
+        };
+        const QString folder = root.filePath("data/Tarnwick/Tarnwick Morvane");
+        const QString db = folder + QStringLiteral("/qorvel.mdb");
+
+        QVERIFY(runSetup());
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(db), 0600);
+
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(db).constData(), 0644) == 0);
+        QFile records(db);
+        QVERIFY(records.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        records.write("records");
+        records.close();
+        QVERIFY(runSetup());
+        QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(db), 0600);
+        QVERIFY(records.open(QIODevice::ReadOnly));
+        QCOMPARE(records.readAll(), QByteArray("records"));
+    }
+
     void defaultPlacement_data() {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QRect>("placement");
@@ -495,6 +552,48 @@ private slots:
         QVERIFY(!app.Router().isEnabled(CMainFrame::ID_VIEW_CATEGORYBAR));
     }
 
+    // The format bar belongs to the four journals: modules 1 and 3 never enable its command,
+    // the others do while their view has a record or adds one.
+    void formatBarPerModule_data() {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<bool>("shown");    // on the module's first opening
+        QTest::addColumn<bool>("enabled");  // with a record, or adding one on an empty view
+        QTest::newRow("0 launcher") << 0 << false << true;
+        QTest::newRow("1 address book") << 1 << false << false;
+        QTest::newRow("2 notepad") << 2 << true << true;
+        QTest::newRow("3 appointments") << 3 << false << false;
+        QTest::newRow("5 security") << 5 << false << true;
+        QTest::newRow("6 communications") << 6 << true << true;
+        QTest::newRow("7 diary") << 7 << true << true;
+        QTest::newRow("8 to-do") << 8 << true << true;
+    }
+
+    void formatBarPerModule() {
+        QFETCH(int, module);
+        QFETCH(bool, shown);
+        QFETCH(bool, enabled);
+        RegisterModuleView(3, [] { return new TestView; });
+        CPIMApp& app = started();
+        const auto editNone = qScopeGuard([] { EditMode = EditNone; });
+        CurrentEntryID = 4;
+        // From a journal, whose format bar shows, unless the journal is the module itself.
+        if (module != 7) app.MainFrame()->SwitchModule(7);
+        app.MainFrame()->SwitchModule(module);
+        QVERIFY(Active());
+        QCOMPARE(Active()->ModuleId, module);
+        QCOMPARE(Shown(app.MainFrame()->FormatBar), shown);
+
+        const auto formatBarOn = [&] {
+            return app.Router().isEnabled(CMainFrame::ID_VIEW_FORMATBAR);
+        };
+        EditMode = EditBrowsing;
+        QCOMPARE(formatBarOn(), enabled);
+        Active()->empty = true;
+        QVERIFY(!formatBarOn());
+        EditMode = EditAdding;
+        QCOMPARE(formatBarOn(), enabled);
+    }
+
     void missingStyleRowsStillSwitch() {
         CPIMApp& app = started();
         app.Document()->Database.ExecuteSQL(
@@ -535,6 +634,176 @@ private slots:
             for (QAction* a : bar->actions())
                 if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                     QCOMPARE(tb->size(), QSize(b, 22));
+    }
+
+    // Sizes that a layout must not change: every button of the category and format bars, the
+    // four lists, and whether either bar has folded something into its overflow.
+    static QStringList barSizes(CMainFrame* f) {
+        QStringList out;
+        for (QToolBar* bar :
+             {static_cast<QToolBar*>(f->CategoryBar), static_cast<QToolBar*>(f->FormatBar)}) {
+            for (QAction* a : bar->actions())
+                if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                    out << QStringLiteral("%1:%2x%3")
+                               .arg(a->objectName())
+                               .arg(tb->width())
+                               .arg(tb->height());
+            for (QWidget* w : bar->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+                out << QStringLiteral("overflow:%1").arg(w->isVisible());
+        }
+        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->CategoryBar->SecondaryList,
+                                f->FormatBar->FontNameList, f->FormatBar->FontSizeList})
+            out << QStringLiteral("list:%1x%2:%3")
+                       .arg(list->width())
+                       .arg(list->height())
+                       .arg(list->isVisible());
+        return out;
+    }
+
+    void barSizesStableUnderLayouts_data() {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("default") << QString();
+        QTest::newRow("Fusion") << QStringLiteral("Fusion");
+    }
+
+    void barSizesStableUnderLayouts() {
+        QFETCH(QString, style);
+        const QString before = QApplication::style()->name();
+        if (!style.isEmpty()) QApplication::setStyle(style);
+        auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        f->resize(800, 600);
+        f->show();
+        QVERIFY(run(32794));  // notepad: category and format bars
+        QTest::qWait(20);
+        const QStringList first = barSizes(f);
+        QVERIFY(!first.contains(QStringLiteral("overflow:1")));
+        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->FormatBar->FontSizeList})
+            QVERIFY(list->isVisible());
+        for (int i = 0; i < 30; ++i) {
+            QVERIFY(run(i % 2 ? 32794 : 33071));  // notepad, diary
+            f->resize(i % 2 ? 800 : 801, 600);
+            QTest::qWait(1);
+        }
+        QCOMPARE(ActiveModuleView->ModuleId, 2);
+        QTest::qWait(20);
+        QCOMPARE(barSizes(f), first);
+    }
+
+    void categoryBarHasBothShowButtons() {
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        QVERIFY(run(32794));
+        f->show();
+        // Positions 0 and 3 are both the show command, each a button of its own.
+        QList<QToolButton*> shows;
+        for (QAction* a : f->CategoryBar->actions())
+            if (a->data().toInt() == CMainFrame::ID_SHOW_CATEGORY)
+                if (auto* tb = qobject_cast<QToolButton*>(f->CategoryBar->widgetForAction(a)))
+                    shows << tb;
+        QCOMPARE(shows.size(), 2);
+        QVERIFY(shows[0]->defaultAction() != shows[1]->defaultAction());
+        const QList<QAction*> order = f->CategoryBar->actions();
+        QCOMPARE(order.indexOf(shows[0]->defaultAction()), 0);
+        QCOMPARE(order.indexOf(shows[1]->defaultAction()), 3);
+        for (QToolButton* b : shows) {
+            Active()->broadcasts.clear();
+            QVERIFY(b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(Active()->broadcasts, QList<int>{11});
+        }
+        // Both follow the command's rule.
+        EditMode = EditAdding;
+        app.Router().updateActions();
+        QVERIFY(!shows[0]->isEnabled() && !shows[1]->isEnabled());
+        EditMode = EditNone;
+        app.Router().updateActions();
+        QVERIFY(shows[0]->isEnabled() && shows[1]->isEnabled());
+    }
+
+    // Every command of the View and Format menus and of the format bar, by module and state.
+    void viewAndFormatCommandsFollowTheirRules() {
+        ScriptedDialogs dialogs;
+        DialogsScope dialogScope(&dialogs);
+        RegisterModuleView(2, {});  // the real notepad
+        CPIMApp& app = started();
+        CommandRouter& router = app.Router();
+        CMainFrame* f = app.MainFrame();
+        const QList<int> formats = {33099, 33100, 33101, 33102, 33108, 33109, 33110, 33111, 33112};
+        auto enabled = [&](const QList<int>& ids) {
+            QString out;
+            for (int id : ids) out += router.isEnabled(id) ? u'1' : u'0';
+            return out;
+        };
+        const QList<int> view = {59392, 33128, 33129, 33001, 33002};
+        const QList<int> bar = {CFontBar::ApplyCommand};
+
+        // The launcher: colours and font are not its own.
+        QCOMPARE(enabled({59392, 33129, 33001, 33002}), QStringLiteral("1000"));
+
+        // An empty notepad, not adding: nothing to format.
+        QVERIFY(run(32794));
+        QVERIFY(ActiveModuleView->IsEmpty());
+        QCOMPARE(EditMode, EditNone);
+        QCOMPARE(enabled(view), QStringLiteral("10111"));
+        QCOMPARE(enabled(formats + bar), QString(10, u'0'));
+        router.updateActions();
+        QVERIFY(!f->FormatBar->FontNameList->isEnabled());
+        for (int id : formats) QVERIFY(!run(id));
+        // Adding a record: the format commands, the apply button and its lists come on.
+        EditMode = EditAdding;
+        QCOMPARE(enabled(formats + bar), QString(10, u'1'));
+        QCOMPARE(enabled(view), QStringLiteral("11111"));
+        router.updateActions();
+        QVERIFY(f->FormatBar->FontNameList->isEnabled());
+        QVERIFY(f->FormatBar->FontSizeList->isEnabled());
+        EditMode = EditNone;
+
+        // A view that shows a record and binds no format command: the frame forwards them.
+        QVERIFY(run(33071));  // diary
+        TestView* diary = Active();
+        QCOMPARE(enabled(formats + bar), QString(10, u'1'));
+        for (int id : formats) QVERIFY(run(id));
+        QCOMPARE(diary->broadcasts, (QList<int>{17, 18, 19, 20, 25, 21, 22, 23, 24}));
+        // The apply button hands the lists' choice on.
+        diary->broadcasts.clear();
+        f->FormatBar->FontNameList->setCurrentIndex(0);
+        f->FormatBar->FontSizeList->setCurrentIndex(f->FormatBar->FontSizeList->findText("12"));
+        router.updateActions();
+        QWidget* apply = f->FormatBar->widgetForAction(router.action(CFontBar::ApplyCommand));
+        QVERIFY(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QCOMPARE(diary->broadcasts, QList<int>{26});
+        QCOMPARE(FontBarSize, 12);
+
+        // Colours and font reach their dialogs.
+        dialogs.onExec(QStringLiteral("174"), [](QDialog& d) {
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(run(33001));
+        dialogs.queueFont(std::nullopt);
+        QVERIFY(run(33002));
+        QCOMPARE(dialogs.asked(), (QStringList{"174", "font"}));
+
+        // The address book: no format commands, whatever it shows.
+        QVERIFY(run(33000));
+        QCOMPARE(enabled(formats + bar), QString(10, u'0'));
+        QCOMPARE(enabled(view), QStringLiteral("10111"));
+        RegisterModuleView(2, [] { return new TestView; });
+    }
+
+    void securityViewTakesTheFocusInItsFirstField() {
+        RegisterModuleView(5, {});  // the real security view
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QVERIFY(run(33007));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1000"));
+        RegisterModuleView(5, [] { return new TestView; });
     }
 
     void categoryBarHandlers() {
@@ -594,10 +863,13 @@ private slots:
         QCOMPARE(m_msgs->count(), 0);
 
         // A target from stored data that is not a web or FTP address is never started.
+        // It says so in its own words, not that something could not be started.
         QCOMPARE(app.ShellOpen(QStringLiteral("/bin/sh -c reboot")), 1);
         QCOMPARE(launcher.starts().size(), 2);
-        QCOMPARE(m_msgs->last().id, 51460u);
+        QCOMPARE(m_msgs->last().id, IDS_LAUNCH_REFUSED);
         QCOMPARE(m_msgs->last().flags, 0x10u);
+        QVERIFY(!m_msgs->last().text.isEmpty());
+        QVERIFY(m_msgs->last().text != ResourceBundle::LoadString(51460));
 
         launcher.setStartsSucceed(false);
         m_msgs->clear();

@@ -67,12 +67,15 @@ private slots:
     void addNewAndUpdate();
     void editRules();
     void deleteAndVanishedRows();
+    void recordCountAfterDelete();
     void textRules();
     void boundValuesKeepSpecialCharacters();
     void readOnlyFile();
     void secondThread();
     void closeDetachesSets();
     void transactionRollsBack();
+    void transactionLocksTheFileAtBegin();
+    void failedNestedStepRollsBack();
     void rowsBeyondTheReadCache();
 };
 
@@ -107,6 +110,19 @@ void TestDb::translate_data() {
                                         << "UNDELETE * FROM x";
     QTest::newRow("unterminated string") << "x = 'abc #1/1/2026#"
                                          << "x = 'abc #1/1/2026#";
+    QTest::newRow("two-digit year 29 is 2029") << "#1/2/29#"
+                                               << "'2029-01-02 00:00:00'";
+    QTest::newRow("two-digit year 30 is 1930") << "#1/2/30#"
+                                               << "'1930-01-02 00:00:00'";
+    QTest::newRow("12 AM is midnight") << "#1/2/2026 12:05:09 AM#"
+                                       << "'2026-01-02 00:05:09'";
+    QTest::newRow("12 PM is noon") << "#1/2/2026 12:30 pm#"
+                                   << "'2026-01-02 12:30:00'";
+    QTest::newRow("delete star unspaced") << "DELETE*FROM Appt"
+                                          << "DELETE FROM Appt";
+    // A bracketed name ends at its first ']': what follows is read as statement text again.
+    QTest::newRow("doubled bracket") << "[a]] = #1/2/2026#"
+                                     << "[a]] = '2026-01-02 00:00:00'";
 }
 
 void TestDb::translate() {
@@ -386,6 +402,38 @@ void TestDb::deleteAndVanishedRows() {
     QCOMPARE(db.QueryValue(QStringLiteral("SELECT count(*) FROM Note")).toInt(), 2);
 }
 
+void TestDb::recordCountAfterDelete() {
+    // The count is the rows visited so far; a row deleted through the set leaves it.
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 5));
+    NoteSet rs(&db);
+    rs.m_strSort = QStringLiteral("[cID]");
+    rs.Open();
+    rs.Delete();  // row 1
+    QCOMPARE(rs.GetRecordCount(), 0);
+    rs.MoveNext();
+    QCOMPARE(rs.m_cID, 2);
+    QCOMPARE(rs.GetRecordCount(), 1);
+    rs.MoveNext();
+    QCOMPARE(rs.GetRecordCount(), 2);
+    rs.MoveLast();
+    QCOMPARE(rs.GetRecordCount(), 4);
+    // Deleting a row below the highest one reached lowers the count at once and for good.
+    rs.MoveFirst();
+    rs.MoveNext();
+    QCOMPARE(rs.m_cID, 3);
+    rs.Delete();
+    QCOMPARE(rs.GetRecordCount(), 3);
+    rs.MoveNext();
+    rs.MoveNext();
+    QCOMPARE(rs.m_cID, 5);
+    QCOMPARE(rs.GetRecordCount(), 3);
+    rs.MoveNext();
+    QVERIFY(rs.IsEOF());
+    QCOMPARE(rs.GetRecordCount(), 3);
+}
+
 void TestDb::textRules() {
     QTemporaryDir dir;
     Database db;
@@ -403,14 +451,21 @@ void TestDb::textRules() {
     rs.CancelUpdate();
     QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] FROM Note")).toString(),
              QStringLiteral("t1"));
-    // The width counts bytes: 10 two-byte letters fit, 11 do not.
-    rs.Edit();
-    rs.m_title = QString(10, QChar(0x00E9));
-    QVERIFY(rs.Update());
-    rs.Edit();
-    rs.m_title = QString(11, QChar(0x00E9));
-    QVERIFY_THROWS_EXCEPTION(DbError, rs.Update());
-    rs.CancelUpdate();
+    // The width counts characters: 20 two-byte letters fit, and 20 emoji (each one
+    // character, two UTF-16 units, four UTF-8 bytes); one more does not.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const QString& one : {QString(QChar(0x00E9)), emoji}) {
+        rs.Edit();
+        rs.m_title = one.repeated(20);
+        QVERIFY(rs.Update());
+        QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] FROM Note")).toString(),
+                 one.repeated(20));
+        rs.Edit();
+        rs.m_title = one.repeated(21);
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.Update());
+        rs.CancelUpdate();
+    }
+    QCOMPARE(TextWidth(emoji + QStringLiteral("a") + QChar(0xD800)), 3);
     // Text is compared without regard to case.
     NoteSet f(&db);
     f.m_strFilter = QStringLiteral("[memo] = 'M1'");
@@ -539,6 +594,49 @@ void TestDb::transactionRollsBack() {
     }
     QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] || [memo] FROM Note")).toString(),
              QStringLiteral("t1m1"));
+}
+
+void TestDb::transactionLocksTheFileAtBegin() {
+    // A read-then-write step (a counter) must hold the write lock from its BEGIN, or another
+    // connection may write between the read and the write.
+    QTemporaryDir dir;
+    const QString path = makeDb(dir, 1);
+    Database db;
+    db.OpenFile(path);
+    sqlite3* other = nullptr;  // no busy timeout: a held lock fails at once
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE,
+                             nullptr),
+             SQLITE_OK);
+    const char* write = "UPDATE Note SET title = 'other'";
+    int inside = SQLITE_OK;
+    db.Transaction([&] {
+        inside = sqlite3_exec(other, write, nullptr, nullptr, nullptr);
+        db.ExecuteSQL(QStringLiteral("UPDATE Note SET [memo] = 'ours'"));
+    });
+    QCOMPARE(inside, SQLITE_BUSY);
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] || [memo] FROM Note")).toString(),
+             QStringLiteral("t1ours"));
+    // Committed: the lock is gone.
+    QCOMPARE(sqlite3_exec(other, write, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+}
+
+void TestDb::failedNestedStepRollsBack() {
+    // A failed inner step is undone on its own; the outer transaction goes on and commits.
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 1));
+    db.Transaction([&] {
+        db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'a'"));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.Transaction([&] {
+            db.ExecuteSQL(QStringLiteral("UPDATE Note SET [memo] = 'b'"));
+            throw DbError(QStringLiteral("inner"));
+        }));
+        db.Transaction([&] { db.ExecuteSQL(QStringLiteral("UPDATE Note SET [cID] = 2")); });
+    });
+    QCOMPARE(
+        db.QueryValue(QStringLiteral("SELECT [cID] || [title] || [memo] FROM Note")).toString(),
+        QStringLiteral("2am1"));
 }
 
 void TestDb::rowsBeyondTheReadCache() {

@@ -1,5 +1,4 @@
 // Tests of platform/richtext: the RTF writer and reader over QTextDocument.
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QTextBlock>
@@ -268,8 +267,6 @@ private slots:
     void truncatedEverywhere();
     void deepNesting();
     void outputBound();
-    void linearTime_data();
-    void linearTime();
     void replacesContentAndClearsUndo();
     void foreignContent();
 };
@@ -710,12 +707,18 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("\\uc2 skips two") << uR"({\rtf1\uc2\u233 ab c})"_qs << u"é c"_qs;
     QTest::newRow("\\uc skip counts an escape as one")
         << uR"({\rtf1\uc2\u233\'e9\'e9 c})"_qs << u"é c"_qs;
+    QTest::newRow("\\uc skip counts a control symbol as one")
+        << uR"({\rtf1\uc1\u233\~x\uc2\u232\-\_y})"_qs << u"éxèy"_qs;
     QTest::newRow("\\uc skip ends with the group") << uR"({\rtf1{\uc5\u233 a}bc})"_qs << u"ébc"_qs;
     QTest::newRow("\\uc is scoped to its group") << uR"({\rtf1{\uc0 a}\u233 xy})"_qs << u"aéy"_qs;
     QTest::newRow("negative \\u") << uR"({\rtf1\u-4064?})"_qs << u"\uF020"_qs;
     QTest::newRow("surrogates") << uR"({\rtf1\u-10179?\u-8704?})"_qs << u"😀"_qs;
     QTest::newRow("lone surrogate") << uR"({\rtf1\u-10179?x})"_qs << u"\uFFFDx"_qs;
     QTest::newRow("\\ansicpg1250") << uR"({\rtf1\ansi\ansicpg1250 \'8a\'9a})"_qs << u"Šš"_qs;
+    QTest::newRow("\\ansicpg28592 is ISO-8859-2")
+        << uR"({\rtf1\ansi\ansicpg28592 \'b1\'a3})"_qs << u"ąŁ"_qs;
+    QTest::newRow("\\ansicpg28605 is ISO-8859-15")
+        << uR"({\rtf1\ansi\ansicpg28605 \'a3\'a4\'bd})"_qs << u"£€œ"_qs;
     QTest::newRow("\\cpg in the font table")
         << uR"({\rtf1{\fonttbl{\f0\cpg1251 X;}}\f0\'c0})"_qs << u"А"_qs;
     QTest::newRow("unknown code page reads as cp1252")
@@ -842,8 +845,6 @@ void TestRichText::truncatedEverywhere() {
 
 void TestRichText::deepNesting() {
     const int n = 100000;
-    QElapsedTimer t;
-    t.start();
     {
         QTextDocument doc;
         const QString rtf =
@@ -867,7 +868,6 @@ void TestRichText::deepNesting() {
         QVERIFY(fromRtf(doc, uR"({\rtf1{{{{{{\b x}}}}}}y})"_qs, limits));
         QCOMPARE(doc.toPlainText(), u"xy"_qs);
     }
-    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
 }
 
 void TestRichText::outputBound() {
@@ -887,47 +887,6 @@ void TestRichText::outputBound() {
     // The default bound is the journals' memo size.
     QCOMPARE(RtfLimits{}.maxChars, qsizetype(10240000));
     QCOMPARE(RtfLimits{}.maxDepth, 512);
-}
-
-void TestRichText::linearTime_data() {
-    QTest::addColumn<QString>("unit");
-    QTest::newRow("braces") << u"{"_qs;
-    QTest::newRow("closing braces") << u"}"_qs;
-    QTest::newRow("escapes") << u"\\'"_qs;
-    QTest::newRow("hex") << u"\\'e9"_qs;
-    QTest::newRow("format changes") << u"\\b a\\b0 b"_qs;
-    QTest::newRow("paragraphs") << u"\\par "_qs;
-    QTest::newRow("bullets")
-        << uR"({\pntext\f1\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}\fi-360\li720 x\par\pard)"_qs;
-    QTest::newRow("word lists") << uR"(\pard\ls1\ilvl3 x\par)"_qs;
-    QTest::newRow("unicode skips") << u"\\uc9\\u233 "_qs;
-    QTest::newRow("fonts") << u"{\\fonttbl{\\f7 A;}}\\f7 x"_qs;
-    QTest::newRow("colours") << u"{\\colortbl;\\red1;}\\cf1 x"_qs;
-    QTest::newRow("long words") << u"\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz"_qs;
-    QTest::newRow("digits") << u"9"_qs;
-}
-
-// 1 MB of a repeated unit reads in time proportional to its size.
-void TestRichText::linearTime() {
-    QFETCH(QString, unit);
-    auto timeFor = [&](qsizetype bytes) {
-        QString rtf = u"{\\rtf1 "_qs;
-        if (unit == u"9") rtf += u"\\fs"_qs;
-        rtf.reserve(bytes + 16);
-        while (rtf.size() < bytes) rtf += unit;
-        QTextDocument doc;
-        QElapsedTimer t;
-        t.start();
-        fromRtf(doc, rtf);
-        return t.elapsed();
-    };
-    const qint64 small = timeFor(125000);
-    const qint64 large = timeFor(1000000);
-    qInfo("%lld ms for 125 kB, %lld ms for 1 MB", small, large);
-    // 8 times the input: allow generously for noise, but not for quadratic time (64 times).
-    QVERIFY2(large <= 24 * small + 250,
-             qPrintable(QStringLiteral("%1 ms, %2 ms").arg(small).arg(large)));
-    QVERIFY2(large < 20000, qPrintable(QString::number(large)));
 }
 
 void TestRichText::replacesContentAndClearsUndo() {

@@ -1,3 +1,8 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -5,6 +10,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -15,6 +22,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -54,6 +62,7 @@ private slots:
     void enableRules();
     void actionsFollowRules();
     void postedCommandCheckedOnDelivery();
+    void checkRulesFollowTheRoute();
     void throwingHandlerShowsText();
 
     void scriptedMessages();
@@ -73,10 +82,17 @@ private slots:
     void launcherProgramFolders();
 
     void singleInstanceRaisesFirst();
+    void singleInstanceClearsStaleSocket();
+    void singleInstanceRaiseRequestExact_data();
+    void singleInstanceRaiseRequestExact();
+    void singleInstanceSocketIsPrivate_data();
+    void singleInstanceSocketIsPrivate();
 
     void bundleLocate();
     void bundleContents();
     void bundlePreloadGivesSamePictures();
+    void namedIconsFallBackOnTheBundle();
+    void userIconThemeComesFirst();
     void stringTableFormat();
 
 private:
@@ -216,6 +232,43 @@ void TestGuiCore::actionsFollowRules() {
     frame.on(59392, [&] { bar59392->setChecked(!bar59392->isChecked()); });
     bar59392->trigger();
     QVERIFY(bar59392->isChecked());
+}
+
+void TestGuiCore::checkRulesFollowTheRoute() {
+    Target view, frame;
+    bool bold = true;
+    view.handle(33099);
+    view.checkWhen({33099}, [&](int) { return bold; });
+    frame.handle(59392);
+    CommandRouter r;
+    r.setFrame(&frame);
+    r.setView(&view);
+
+    QAction* a = r.action(33099);
+    QVERIFY(a->isCheckable());
+    QVERIFY(a->isChecked());
+    QCOMPARE(r.isChecked(33099), std::optional<bool>(true));
+    bold = false;
+    r.updateChecks();
+    QVERIFY(!a->isChecked());
+    bold = true;
+    r.updateActions();
+    QVERIFY(a->isChecked());
+
+    // Triggering leaves the mark to the rule: the handler ran, the mark is what the rule says.
+    a->trigger();
+    QCOMPARE(view.ran, QList<int>{33099});
+    QVERIFY(a->isChecked());
+
+    // Off the route, the rule's mark goes; a mark a handler sets is never touched.
+    QAction* own = r.action(59392);
+    own->setCheckable(true);
+    own->setChecked(true);
+    r.setView(nullptr);
+    r.updateActions();
+    QVERIFY(!a->isChecked());
+    QVERIFY(own->isChecked());
+    QCOMPARE(r.isChecked(33099), std::nullopt);
 }
 
 void TestGuiCore::postedCommandCheckedOnDelivery() {
@@ -430,6 +483,9 @@ void TestGuiCore::launcherRefuses_data() {
     QTest::newRow("data url") << "data:text/html,<script>";
     QTest::newRow("web without host") << "http:foo";
     QTest::newRow("empty") << "";
+    QTest::newRow("mailto with a query") << "mailto:x@example.org?attach=/etc/passwd";
+    QTest::newRow("mailto with an encoded query") << "mailto:x@example.org%3F?body=x";
+    QTest::newRow("mailto with a fragment") << "mailto:x@example.org#x";
 }
 
 void TestGuiCore::launcherRefuses() {
@@ -443,18 +499,20 @@ void TestGuiCore::launcherOpensAndMails() {
     RecordingLauncher l;
     QCOMPARE(l.openUrl("http://example.com/a b?q=1"), Launcher::Result::Started);
     QCOMPARE(l.openUrl("FTP://ftp.example.org/pub"), Launcher::Result::Started);
+    QCOMPARE(l.openUrl("mailto:x@example.org"), Launcher::Result::Started);
     QCOMPARE(l.sendMailTo("a b&c@example.org?subject=x"), Launcher::Result::Started);
     QCOMPARE(l.openFile("-qorvel.rtf"), Launcher::Result::Started);
-    QCOMPARE(l.starts().size(), 4);
+    QCOMPARE(l.starts().size(), 5);
     for (const auto& s : l.starts()) {
         QCOMPARE(s.program, QStringLiteral("/usr/bin/xdg-open"));
         QCOMPARE(s.args.size(), 1);
     }
     QCOMPARE(l.starts()[0].args[0], QStringLiteral("http://example.com/a%20b?q=1"));
-    QCOMPARE(l.starts()[2].args[0], QStringLiteral("mailto:a%20b%26c@example.org%3Fsubject%3Dx"));
+    QCOMPARE(l.starts()[2].args[0], QStringLiteral("mailto:x@example.org"));
+    QCOMPARE(l.starts()[3].args[0], QStringLiteral("mailto:a%20b%26c@example.org%3Fsubject%3Dx"));
     // A file the program names opens by its absolute path, never as an option.
-    QVERIFY(l.starts()[3].args[0].startsWith(u'/'));
-    QVERIFY(l.starts()[3].args[0].endsWith(QStringLiteral("/-qorvel.rtf")));
+    QVERIFY(l.starts()[4].args[0].startsWith(u'/'));
+    QVERIFY(l.starts()[4].args[0].endsWith(QStringLiteral("/-qorvel.rtf")));
 }
 
 void TestGuiCore::launcherProgramFolders() {
@@ -516,6 +574,152 @@ void TestGuiCore::singleInstanceRaisesFirst() {
     // Once the first is gone a new start runs.
     SingleInstance again(cls);
     QVERIFY(again.claim());
+}
+
+void TestGuiCore::singleInstanceClearsStaleSocket() {
+    const QString cls = QStringLiteral("MorvaneStale%1").arg(QCoreApplication::applicationPid());
+    // Where the socket file lives: a server that is gone again leaves the name free.
+    QString path;
+    {
+        QLocalServer probe;
+        QVERIFY(probe.listen(SingleInstance(cls).serverName()));
+        path = probe.fullServerName();
+    }
+    QVERIFY(!QFile::exists(path));
+    // What a program that crashed leaves behind: a bound socket file nobody listens on.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(size_t(native.size()) < sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+    QVERIFY(QFile::exists(path));
+
+    SingleInstance next(cls);
+    QVERIFY(next.claim());  // nobody answered: this start runs and listens
+    QVERIFY(next.isListening());
+    QSignalSpy raised(&next, &SingleInstance::raiseRequested);
+    QVERIFY(SingleInstance(cls).raiseRunning());
+    QTRY_COMPARE(raised.count(), 1);
+}
+
+void TestGuiCore::singleInstanceRaiseRequestExact_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("raises");
+    QTest::newRow("the request") << QByteArray("raise\n") << true;
+    QTest::newRow("no line end") << QByteArray("raise") << false;
+    QTest::newRow("longer word") << QByteArray("raisex\n") << false;
+    QTest::newRow("space before") << QByteArray(" raise\n") << false;
+    QTest::newRow("carriage return") << QByteArray("raise\r\n") << false;
+    QTest::newRow("bytes after the line") << QByteArray("raise\nx") << false;
+    QTest::newRow("two requests") << QByteArray("raise\nraise\n") << false;
+    QTest::newRow("upper case") << QByteArray("RAISE\n") << false;
+    QTest::newRow("over long") << QByteArray(100, 'r') + "\n" << false;
+}
+
+void TestGuiCore::singleInstanceRaiseRequestExact() {
+    QFETCH(QByteArray, request);
+    QFETCH(bool, raises);
+    const QString cls = QStringLiteral("MorvaneExact%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(cls);
+    QVERIFY(first.listen());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    const auto send = [&](const QByteArray& bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(first.serverName());
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write(bytes);
+        QVERIFY(socket.waitForBytesWritten(1000));
+        socket.disconnectFromServer();
+    };
+    send(request);
+    // A proper request after it marks when the first has been read.
+    send(QByteArrayLiteral("raise\n"));
+    QTRY_COMPARE(raised.count(), raises ? 2 : 1);
+    QTest::qWait(50);
+    QCOMPARE(raised.count(), raises ? 2 : 1);
+}
+
+void TestGuiCore::singleInstanceSocketIsPrivate_data() {
+    QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR: "private", "open", "unset"
+    QTest::addColumn<QString>("fallback");  // what stands where the own folder goes
+    QTest::addColumn<bool>("inRuntime");
+    QTest::addColumn<bool>("listens");
+    QTest::newRow("the user's runtime folder") << "private"
+                                               << "none" << true << true;
+    QTest::newRow("no runtime folder") << "unset"
+                                       << "none" << false << true;
+    QTest::newRow("a runtime folder others can enter") << "open"
+                                                       << "none" << false << true;
+    QTest::newRow("own folder left too open") << "unset"
+                                              << "open" << false << true;
+    QTest::newRow("own folder is a symlink") << "unset"
+                                             << "symlink" << false << false;
+    QTest::newRow("own folder is a file") << "unset"
+                                          << "file" << false << false;
+}
+
+void TestGuiCore::singleInstanceSocketIsPrivate() {
+    QFETCH(QString, runtime);
+    QFETCH(QString, fallback);
+    QFETCH(bool, inRuntime);
+    QFETCH(bool, listens);
+    QTemporaryDir dir;
+    const QString xdg = dir.filePath("run");
+    const QString tmp = dir.filePath("tmp");
+    QVERIFY(QDir().mkpath(xdg) && QDir().mkpath(tmp));
+    QVERIFY(::chmod(QFile::encodeName(xdg), runtime == "open" ? 0755 : 0700) == 0);
+    const QByteArray oldXdg = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    auto restore = qScopeGuard([&] {
+        oldXdg.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", oldXdg);
+        oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
+    });
+    if (runtime == "unset")
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(xdg));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+
+    const QString own = tmp + QStringLiteral("/morvane-%1").arg(::getuid());
+    const QString elsewhere = dir.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    if (fallback == "open") {
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(::chmod(QFile::encodeName(own), 0777) == 0);
+    } else if (fallback == "symlink") {
+        QVERIFY(QFile::link(elsewhere, own));
+    } else if (fallback == "file") {
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    const QString cls = QStringLiteral("MorvanePrivate%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(cls);
+    QCOMPARE(first.listen(), listens);
+    // Never a socket in a folder that is not the user's own.
+    QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot));
+    if (!listens) {
+        QVERIFY(!SingleInstance(cls).raiseRunning(100));
+        return;
+    }
+    const QString folder = inRuntime ? xdg : own;
+    QCOMPARE(first.serverName(), folder + u'/' + SingleInstance::serverName(cls));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(folder), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, ::getuid());
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    QCOMPARE(::lstat(QFile::encodeName(first.serverName()), &st), 0);
+    QVERIFY(S_ISSOCK(st.st_mode));
+    QCOMPARE(st.st_mode & 0077, mode_t(0));
+    // The same user is answered.
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    QVERIFY(SingleInstance(cls).raiseRunning());
+    QTRY_COMPARE(raised.count(), 1);
 }
 
 void TestGuiCore::bundleLocate() {
@@ -591,6 +795,115 @@ void TestGuiCore::bundlePreloadGivesSamePictures() {
     ResourceBundle::unload();
     QVERIFY(!ResourceBundle::isLoaded());
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+}
+
+namespace {
+
+// Every icon name that the menus and toolbars of the bundle use.
+QStringList namedIcons() {
+    QStringList names;
+    const auto walk = [&](const auto& self, const QList<MenuItem>& items) -> void {
+        for (const MenuItem& item : items) {
+            if (!item.icon.isEmpty()) names << item.icon;
+            self(self, item.items);
+        }
+    };
+    for (int id : {120, 164})
+        if (const auto menu = ResourceBundle::menu(id)) walk(walk, menu->items);
+    for (int id : {350, 184, 159, 384})
+        if (const auto bar = ResourceBundle::toolbar(id))
+            for (const ToolbarButton& b : bar->buttons)
+                if (!b.icon.isEmpty()) names << b.icon;
+    names.removeDuplicates();
+    return names;
+}
+
+// Pictures in one format, so that equal pixels compare equal.
+QImage argb(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Sets the user's icon theme for one test and puts the old one back.
+struct ThemeScope {
+    QString name = QIcon::themeName();
+    QStringList paths = QIcon::themeSearchPaths();
+    ~ThemeScope() {
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(name);
+    }
+};
+
+}  // namespace
+
+void TestGuiCore::namedIconsFallBackOnTheBundle() {
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    const QStringList names = namedIcons();
+    // The commands that have a standard icon name carry it, in menus and toolbars alike.
+    for (const char* n : {"document-save", "edit-find", "go-first", "go-last", "format-text-bold",
+                          "format-justify-center", "help-contents", "application-exit",
+                          "x-office-address-book", "x-office-calendar"})
+        QVERIFY2(names.contains(QLatin1String(n)), n);
+
+    // A desktop without an icon theme shows the bundled icons, at the sizes menus and
+    // toolbars ask for.
+    ThemeScope scope;
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    const QString dir = QStringLiteral(":/mvres/icons/%1/").arg(ResourceBundle::FallbackIconTheme);
+    for (const QString& name : names) {
+        const QIcon icon = ResourceBundle::themeIcon(name);
+        QVERIFY2(!icon.isNull(), qPrintable(name));
+        for (int size : {16, 24}) {
+            const QImage file(dir + QStringLiteral("%1x%1/%2.png").arg(size).arg(name));
+            QVERIFY2(!file.isNull(), qPrintable(QStringLiteral("%1 %2").arg(name).arg(size)));
+            QCOMPARE(argb(icon.pixmap(size).toImage()), argb(file));
+        }
+    }
+    QVERIFY(ResourceBundle::themeIcon(QStringLiteral("no-such-icon-anywhere")).isNull());
+    QVERIFY(ResourceBundle::themeIcon(QString()).isNull());
+
+    // A named button takes the theme icon; one without a name keeps its cell of the strip.
+    CommandRouter r;
+    QToolBar bar;
+    populateToolBar(&bar, *ResourceBundle::toolbar(350), r, 350);
+    QCOMPARE(argb(r.findAction(33061)->icon().pixmap(16).toImage()),
+             argb(QImage(dir + QStringLiteral("16x16/document-save.png"))));
+    const QImage cell = ResourceBundle::toolbarImage(350, 6).toImage();  // Things To Do
+    QCOMPARE(argb(r.findAction(33086)->icon().pixmap(cell.size()).toImage()), argb(cell));
+}
+
+void TestGuiCore::userIconThemeComesFirst() {
+    ThemeScope scope;
+    QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    const QString theme = themes.filePath(QStringLiteral("usertheme"));
+    QVERIFY(QDir().mkpath(theme + QStringLiteral("/16x16/actions")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write(
+        "[Icon Theme]\nName=User\nDirectories=16x16/actions\n\n"
+        "[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(theme + QStringLiteral("/16x16/actions/document-save.png")));
+
+    // A desktop without a theme of its own (hicolor) gets the bundled one as its theme.
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    QCOMPARE(QIcon::themeName(), QLatin1String(ResourceBundle::FallbackIconTheme));
+
+    // The user's own theme stays the theme.
+    QIcon::setThemeSearchPaths(QStringList{themes.path()} + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("usertheme"));
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    QCOMPARE(QIcon::themeName(), QStringLiteral("usertheme"));
+    QCOMPARE(argb(ResourceBundle::themeIcon(QStringLiteral("document-save")).pixmap(16).toImage()),
+             argb(red));
+    // What the user's theme lacks comes from the bundle.
+    const QString cut = QStringLiteral(":/mvres/icons/%1/16x16/edit-cut.png")
+                            .arg(ResourceBundle::FallbackIconTheme);
+    QCOMPARE(argb(ResourceBundle::themeIcon(QStringLiteral("edit-cut")).pixmap(16).toImage()),
+             argb(QImage(cut)));
 }
 
 void TestGuiCore::stringTableFormat() {
