@@ -28,7 +28,9 @@ namespace mv::richtext {
 // in the length of the input whatever its content.
 struct RtfLimits {
     // Group nesting kept track of. Braces nested deeper than this are ignored (their text is
-    // still read, with the formatting of the deepest group kept).
+    // still read, with the formatting of the deepest group kept); a destination opened there
+    // ({\*\htmltag ...}, {\fonttbl ...}) is skipped up to its own closing brace, and the text
+    // after it is read again.
     int maxDepth = 512;
     // Characters the reader puts into the document (text, tabs, line and paragraph breaks).
     // The journals' memo holds at most 10,240,000 characters; the reader never produces more

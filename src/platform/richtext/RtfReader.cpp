@@ -110,6 +110,22 @@ enum class Kw : std::uint8_t {
     ListOverride,
 };
 
+// Words that change the group's destination (Kw::KeepDest does not).
+bool isDestination(Kw kw) {
+    switch (kw) {
+        case Kw::SkipDest:
+        case Kw::ItemTextDest:
+        case Kw::FontTbl:
+        case Kw::ColorTbl:
+        case Kw::ListTable:
+        case Kw::ListOverrideTable:
+        case Kw::Pn:
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct KwInfo {
     Kw kw = Kw::Unknown;
     int arg = 0;
@@ -556,6 +572,11 @@ private:
     void openGroup() {
         if (int(stack_.size()) > maxDepth_) {  // too deep: the brace is ignored
             ++overflow_;
+            cur().ignorable = false;
+            if (cur().uprPending) {  // the ANSI text of \upr
+                cur().uprPending = false;
+                skipOverflowGroup();
+            }
             return;
         }
         State s = cur();
@@ -570,7 +591,12 @@ private:
 
     void closeGroup() {
         if (overflow_ > 0) {
+            if (overflow_ == skipFrom_) {  // the skipped destination ends with its group
+                cur().dest = savedDest_;
+                skipFrom_ = 0;
+            }
             --overflow_;
+            cur().ignorable = false;
             return;
         }
         if (stack_.size() <= 2) {  // the document's outermost group ends the document
@@ -585,6 +611,16 @@ private:
             cur().para.pn = popped.para.pn;
             cur().para.pnLevel = popped.para.pnLevel;
         }
+    }
+
+    // Beyond the nesting bound the groups have no state of their own, so a destination there
+    // is skipped as a whole (its content is not document text): the deepest group's state
+    // skips until the ignored brace that opened the destination is closed, then reads on.
+    void skipOverflowGroup() {
+        if (skipFrom_ > 0) return;  // already skipping, from a shallower group
+        savedDest_ = cur().dest;
+        skipFrom_ = overflow_;
+        cur().dest = Dest::Skip;
     }
 
     // ---- control words and symbols
@@ -712,6 +748,13 @@ private:
         const bool ignorable = s.ignorable;
         s.ignorable = false;
         const bool on = !hasParam || param != 0;
+
+        // (\* before a word read below marks nothing: \*\ud is still text.)
+        const bool readAnyway = info.kw == Kw::KeepDest || info.kw == Kw::Upr || info.kw == Kw::Uc;
+        if (overflow_ > 0 && (isDestination(info.kw) || (ignorable && !readAnyway))) {
+            skipOverflowGroup();
+            return;
+        }
 
         // Destinations.
         switch (info.kw) {
@@ -1290,7 +1333,9 @@ private:
     const char16_t* p_ = nullptr;
     const char16_t* end_ = nullptr;
     std::vector<State> stack_;
-    int overflow_ = 0;
+    int overflow_ = 0;  // ignored braces open beyond the nesting bound
+    int skipFrom_ = 0;  // the ignored brace (by its overflow_) that opened a skipped group
+    Dest savedDest_ = Dest::Text;  // the deepest group's destination before that
     bool done_ = false;
     bool finished_ = false;
     int ucSkip_ = 0;

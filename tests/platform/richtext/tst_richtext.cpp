@@ -868,6 +868,21 @@ void TestRichText::deepNesting() {
         QVERIFY(fromRtf(doc, uR"({\rtf1{{{{{{\b x}}}}}}y})"_qs, limits));
         QCOMPARE(doc.toPlainText(), u"xy"_qs);
     }
+    {
+        // Mail saved as RTF nests deeper than the bound: a destination skipped there ends with
+        // its own group, and the text around it is still read.
+        QTextDocument doc;
+        QVERIFY(
+            fromRtf(doc, u"{\\rtf1 "_qs + QString(600, u'{') +
+                             uR"(a{\*\htmltag64 <p>}b{\*\mhtmltag{\x}c}d{\fonttbl{\f0 X;}}e)"_qs +
+                             uR"({\upr{ansi}{\*\ud uni}}f{\pntext\'b7\tab}g)"_qs +
+                             QString(600, u'}') + u" h}"_qs));
+        QCOMPARE(doc.toPlainText(), u"abdeunifg h"_qs);
+        RtfLimits limits;
+        limits.maxDepth = 4;
+        QVERIFY(fromRtf(doc, uR"({\rtf1{{{{{{a{\*\htmltag x}b}c}}}}}d})"_qs, limits));
+        QCOMPARE(doc.toPlainText(), u"abcd"_qs);
+    }
 }
 
 void TestRichText::outputBound() {
