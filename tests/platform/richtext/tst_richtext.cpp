@@ -724,6 +724,42 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("unknown code page reads as cp1252")
         << uR"({\rtf1\ansicpg99999 \'80})"_qs << u"€"_qs;
     QTest::newRow("\\mac") << uR"({\rtf1\mac \'8e})"_qs << u"é"_qs;
+    // Mac code pages, by \ansicpg and by \fcharset; Mac Japanese is Shift-JIS with Apple's own
+    // single bytes (0x80 backslash, 0xA0 no-break space, 0xFD-0xFF (c) TM ...).
+    QTest::newRow("\\ansicpg10001 Mac Japanese")
+        << uR"({\rtf1\ansi\ansicpg10001 \'82\'a0\'93\'fa\'96\'7b\'b1\'80\'a0\'fd\'fe\'ff})"_qs
+        << u"あ日本ｱ\\\u00A0©™…"_qs;
+    QTest::newRow("\\ansicpg10007 Mac Cyrillic")
+        << uR"({\rtf1\ansi\ansicpg10007 \'8f\'f0\'e8\'e2\'e5\'f2})"_qs << u"Привет"_qs;
+    QTest::newRow("\\ansicpg10017 Mac Ukrainian") << uR"({\rtf1\ansicpg10017 \'9f})"_qs << u"Я"_qs;
+    QTest::newRow("\\ansicpg10079 Mac Icelandic") << uR"({\rtf1\ansicpg10079 \'8e})"_qs << u"é"_qs;
+    const struct {
+        int charset;
+        const char16_t* bytes;
+        const char16_t* text;
+    } mac[] = {
+        {77, uR"(\'8e\'a5)", u"é•"},                      // Mac Roman
+        {78, uR"(\'82\'a0\'82\'a2\'fd)", u"あい©"},       // Mac Shift-JIS
+        {79, uR"(\'c7\'d1\'b1\'db)", u"한글"},            // Mac Hangul
+        {80, uR"(\'d6\'d0\'ce\'c4)", u"中文"},            // Mac GB2312
+        {81, uR"(\'a4\'a4\'a4\'e5)", u"中文"},            // Mac Big5
+        {83, uR"(\'e0\'f9)", u"אש"},                      // Mac Hebrew
+        {84, uR"(\'c7\'e4)", u"ال"},                      // Mac Arabic
+        {85, uR"(\'e1\'e2\'e7\'e4)", u"αβγδ"},            // Mac Greek
+        {86, uR"(\'da\'db\'dc\'dd\'de\'df)", u"ĞğİıŞş"},  // Mac Turkish
+        {87, uR"(\'a1\'a2)", u"กข"},                      // Mac Thai
+        {88, uR"(\'84\'88\'9e)", u"Ąąě"},                 // Mac East Europe
+        {89, uR"(\'8f\'f0\'e8)", u"При"},                 // Mac Russian
+    };
+    for (const auto& m : mac) {
+        QTest::addRow("\\fcharset%d", m.charset)
+            << QStringLiteral(
+                   "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset0 A;}{\\f1\\fnil\\fcharset%1 "
+                   "M;}}\\'e9\\f1 %2\\f0\\'e9}")
+                   .arg(m.charset)
+                   .arg(QString::fromUtf16(m.bytes))
+            << u"é"_qs + QString::fromUtf16(m.text) + u"é"_qs;
+    }
     QTest::newRow("\\'xx case") << uR"({\rtf1\'E9\'e9})"_qs << u"éé"_qs;
     QTest::newRow("control symbols")
         << uR"({\rtf1 a\~b\_c\-d\{\}\\})"_qs << u"a\u00A0b\u2011c\u00ADd{}\\"_qs;
