@@ -47,14 +47,16 @@ enum class Dest : std::uint8_t {
     ListTable,          // {\*\listtable ...}
     ListOverrideTable,  // {\*\listoverridetable ...}
     ItemText,           // {\pntext ...} {\listtext ...}: the shown bullet or number
+    NestTableProps,     // {\*\nesttableprops ...}: skipped but for the nested row's end
 };
 
 enum class Kw : std::uint8_t {
     Unknown,
     SkipDest,      // a destination whose content is not text
     ItemTextDest,  // \pntext, \listtext
-    KeepDest,      // a destination whose content is text (\fldrslt, \ud, \field)
-    Par,           // \par, \sect, \page, \row, \nestrow
+    NestTablePropsDest,
+    KeepDest,  // a destination whose content is text (\fldrslt, \ud, \field)
+    Par,       // \par, \sect, \page, \row; \nestrow (arg 1)
     Line,
     Tab,   // \tab, \cell, \nestcell
     Char,  // a special character: arg is its Unicode value
@@ -115,6 +117,7 @@ bool isDestination(Kw kw) {
     switch (kw) {
         case Kw::SkipDest:
         case Kw::ItemTextDest:
+        case Kw::NestTablePropsDest:
         case Kw::FontTbl:
         case Kw::ColorTbl:
         case Kw::ListTable:
@@ -251,7 +254,6 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
                               "oldpprops",
                               "oldsprops",
                               "oldtprops",
-                              "nesttableprops",
                               "nonesttables",
                               "mmath"}) {
             add(d, Kw::SkipDest);
@@ -265,7 +267,8 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
         add("sect", Kw::Par);
         add("page", Kw::Par);
         add("row", Kw::Par);
-        add("nestrow", Kw::Par);
+        add("nestrow", Kw::Par, 1);
+        add("nesttableprops", Kw::NestTablePropsDest);
         add("line", Kw::Line);
         add("tab", Kw::Tab);
         add("cell", Kw::Tab);
@@ -745,6 +748,13 @@ private:
             s.ignorable = false;
             return;
         }
+        if (s.dest == Dest::NestTableProps) {
+            // Word puts a nested table's row end in its row properties, where readers that
+            // know no nested tables skip it (they read {\nonesttables\par} instead).
+            if (info.kw == Kw::Par && info.arg == 1) paragraph();
+            s.ignorable = false;
+            return;
+        }
         const bool ignorable = s.ignorable;
         s.ignorable = false;
         const bool on = !hasParam || param != 0;
@@ -767,6 +777,9 @@ private:
                 return;
             case Kw::KeepDest:
                 return;  // the destination's text is read where it stands
+            case Kw::NestTablePropsDest:
+                s.dest = s.dest == Dest::Text ? Dest::NestTableProps : Dest::Skip;
+                return;
             case Kw::FontTbl:
                 s.dest = Dest::FontTable;
                 return;

@@ -782,6 +782,10 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("table cells")
         << uR"({\rtf1\trowd\cellx100\cellx200\intbl a\cell b\cell\row after})"_qs
         << u"a\tb\t\nafter"_qs;
+    // A nested row's end (\nestrow) stands in a group that is otherwise skipped.
+    QTest::newRow("rows of a nested table")
+        << uR"({\rtf1\trowd\cellx4000\intbl outer\par\itap2 a\nestcell b\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\itap2 c\nestcell d\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\intbl\cell\row after})"_qs
+        << u"outer\na\tb\t\nc\td\t\n\t\nafter"_qs;
     QTest::newRow("\\sect and \\page") << uR"({\rtf1 a\sect b\page c})"_qs << u"a\nb\nc"_qs;
     QTest::newRow("final \\par is the last mark") << uR"({\rtf1 a\par})"_qs << u"a"_qs;
     QTest::newRow("two final \\par") << uR"({\rtf1 a\par\par})"_qs << u"a\n"_qs;
