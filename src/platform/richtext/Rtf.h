@@ -4,7 +4,8 @@
 //
 // What is kept, both ways: font faces (font table), sizes (half points), text colours and
 // highlight colours (colour table), bold, italic, underline (single and the dashed, dotted and
-// wave kinds), strikethrough, superscript and subscript, paragraph alignment (left, centre,
+// wave kinds), strikethrough, capitals and small capitals (\caps, \scaps: the font's
+// capitalization), superscript and subscript, paragraph alignment (left, centre,
 // right, justified), paragraph margins and first-line indent, bulleted and numbered
 // paragraphs (QTextList), tabs, line breaks (QChar::LineSeparator <-> \line), paragraph breaks
 // (blocks <-> \par) and all of Unicode (\uN with \uc1 and an ANSI fallback; characters outside

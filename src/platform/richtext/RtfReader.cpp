@@ -68,6 +68,8 @@ enum class Kw : std::uint8_t {
     Underline,  // arg: the kind
     UlNone,
     Hidden,  // \v
+    Caps,
+    SmallCaps,
     Font,
     FontSize,
     Color,
@@ -313,6 +315,8 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
         add("ululdbwave", Kw::Underline, int(Underline::Wave));
         add("ulnone", Kw::UlNone);
         add("v", Kw::Hidden);
+        add("caps", Kw::Caps);
+        add("scaps", Kw::SmallCaps);
         add("f", Kw::Font);
         add("fs", Kw::FontSize);
         add("cf", Kw::Color);
@@ -385,6 +389,8 @@ struct CharProps {
     bool italic = false;
     bool strike = false;
     bool hidden = false;
+    bool caps = false;
+    bool smallCaps = false;
     Underline underline = Underline::None;
     std::int8_t vpos = 0;  // 1 superscript, -1 subscript
     bool operator==(const CharProps&) const = default;
@@ -903,6 +909,12 @@ private:
             case Kw::Hidden:
                 chr.hidden = on;
                 break;
+            case Kw::Caps:
+                chr.caps = on;
+                break;
+            case Kw::SmallCaps:
+                chr.smallCaps = on;
+                break;
             case Kw::Font:
                 chr.font = hasParam ? std::max(0, param) : 0;
                 break;
@@ -1331,6 +1343,12 @@ private:
         // \highlight0 and \cb0 are "no background", whatever the table's first entry is.
         if (p.bg > 0 && size_t(p.bg) < colors_.size() && colors_[size_t(p.bg)].isValid())
             f.setBackground(colors_[size_t(p.bg)]);
+        // Both on show as capitals, as Word shows them.
+        if (p.caps) {
+            f.setFontCapitalization(QFont::AllUppercase);
+        } else if (p.smallCaps) {
+            f.setFontCapitalization(QFont::SmallCaps);
+        }
         if (p.vpos > 0) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         if (p.vpos < 0) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         lastProps_ = p;

@@ -30,6 +30,8 @@ struct Props {
     bool bold = false;
     bool italic = false;
     bool strike = false;
+    bool caps = false;
+    bool smallCaps = false;
     Underline underline = Underline::None;
     std::int8_t vpos = 0;
     bool operator==(const Props&) const = default;
@@ -260,6 +262,11 @@ private:
             default:
                 break;  // none, and the spell checker's marks
         }
+        const QFont::Capitalization cap = f.hasProperty(QTextFormat::FontCapitalization)
+                                              ? f.fontCapitalization()
+                                              : defFont_.capitalization();
+        p.caps = cap == QFont::AllUppercase;
+        p.smallCaps = cap == QFont::SmallCaps;
         if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) p.vpos = 1;
         if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) p.vpos = -1;
         cache_.insert(formatIndex, p);
@@ -390,6 +397,8 @@ private:
         if (p.italic != cur_.italic) p.italic ? word("i") : word("i", 0);
         if (p.underline != cur_.underline) word(underlineWord(p.underline));
         if (p.strike != cur_.strike) p.strike ? word("strike") : word("strike", 0);
+        if (p.caps != cur_.caps) p.caps ? word("caps") : word("caps", 0);
+        if (p.smallCaps != cur_.smallCaps) p.smallCaps ? word("scaps") : word("scaps", 0);
         if (p.vpos != cur_.vpos) word(p.vpos > 0 ? "super" : p.vpos < 0 ? "sub" : "nosupersub");
         cur_ = p;
     }

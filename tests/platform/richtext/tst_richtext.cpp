@@ -82,6 +82,10 @@ QString describeChar(const QTextCharFormat& f, const QTextDocument& doc) {
         p << u"bg="_qs + colorName(f.background());
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) p << u"sup"_qs;
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) p << u"sub"_qs;
+    if (f.hasProperty(QTextFormat::FontCapitalization)) {
+        if (f.fontCapitalization() == QFont::AllUppercase) p << u"caps"_qs;
+        if (f.fontCapitalization() == QFont::SmallCaps) p << u"scaps"_qs;
+    }
     return p.join(u' ');
 }
 
@@ -260,6 +264,8 @@ private slots:
     void fixtures();
     void readerDetails_data();
     void readerDetails();
+    void readerFormats_data();
+    void readerFormats();
     void notRtf_data();
     void notRtf();
     void malformed_data();
@@ -343,6 +349,15 @@ void TestRichText::roundTrip_data() {
         c.insertText(u" H"_qs);
         c.insertText(u"2"_qs, sub);
         c.insertText(u"O"_qs);
+    });
+    QTest::newRow("capitals") << Builder([](QTextCursor& c) {
+        QTextCharFormat caps, small;
+        caps.setFontCapitalization(QFont::AllUppercase);
+        small.setFontCapitalization(QFont::SmallCaps);
+        c.insertText(u"all "_qs, caps);
+        c.insertText(u"small "_qs, small);
+        c.insertText(u"bold small "_qs, merged(bold(), small));
+        c.insertText(u"none"_qs);
     });
     QTest::newRow("align left") << Builder(
         [](QTextCursor& c) { paragraph(c, Qt::AlignLeft, u"left"_qs); });
@@ -803,6 +818,30 @@ void TestRichText::readerDetails() {
     QTextDocument doc;
     QVERIFY(fromRtf(doc, rtf));
     QCOMPARE(textOf(doc), text);
+}
+
+// Small pieces: the formats they give.
+void TestRichText::readerFormats_data() {
+    QTest::addColumn<QString>("rtf");
+    QTest::addColumn<QStringList>("want");
+    const QString f = u"{\\rtf1{\\fonttbl{\\f0 Arial;}}"_qs;
+    QTest::newRow("\\caps and \\scaps")
+        << f + uR"(a{\caps b}\scaps c\scaps0 d\caps\scaps e\plain f})"_qs
+        << QStringList{u"P left"_qs,
+                       u"  \"a\" Arial 12pt"_qs,
+                       u"  \"b\" Arial 12pt caps"_qs,
+                       u"  \"c\" Arial 12pt scaps"_qs,
+                       u"  \"d\" Arial 12pt"_qs,
+                       u"  \"e\" Arial 12pt caps"_qs,
+                       u"  \"f\" Arial 12pt"_qs};
+}
+
+void TestRichText::readerFormats() {
+    QFETCH(QString, rtf);
+    QFETCH(QStringList, want);
+    QTextDocument doc;
+    QVERIFY(fromRtf(doc, rtf));
+    QCOMPARE(describe(doc), want);
 }
 
 void TestRichText::notRtf_data() {
