@@ -45,11 +45,16 @@ struct RtfLimits {
 // everything else is written as \uN followed by a cp1252 fallback (\'xx) or "?".
 // The output is not bounded: the caller (the memo column) refuses what is too long.
 // The font table's first font (\f0, the \deff) is the document's default font; text without a
-// font face of its own is written in it, text without a size in the default font's size.
+// font face of its own is written in it, text without a size in the default font's size. \f0
+// bears the default font's name when that font was chosen for the document (its family set,
+// QFont::resolveMask); a document left with the machine's font gets a nameless \f0, so that
+// text without a face gets none in the file either. The reader, given what toRtf wrote, reads
+// \f0 text back without a face of its own.
 QString toRtf(const QTextDocument& doc);
 
 // Replaces doc's content with the RTF (the undo history is cleared, the document's own
-// default font is left as it is).
+// default font is left as it is). Text whose font the RTF does not name (no font table, or a
+// nameless font) gets no font face of its own: it shows in the document's default font.
 // Loads what it can from malformed input (unbalanced braces, truncated text, huge numbers,
 // unknown control words, binary data) and never fails on it: returns true whenever the text is
 // RTF, that is, it begins (after optional white space) with "{\rtf" (or "{\urtf").

@@ -48,6 +48,7 @@ enum class Dest : std::uint8_t {
     ListOverrideTable,  // {\*\listoverridetable ...}
     ItemText,           // {\pntext ...} {\listtext ...}: the shown bullet or number
     NestTableProps,     // {\*\nesttableprops ...}: skipped but for the nested row's end
+    Generator,          // {\*\generator ...}: the program that wrote the file
 };
 
 enum class Kw : std::uint8_t {
@@ -55,6 +56,7 @@ enum class Kw : std::uint8_t {
     SkipDest,      // a destination whose content is not text
     ItemTextDest,  // \pntext, \listtext
     NestTablePropsDest,
+    GeneratorDest,
     KeepDest,  // a destination whose content is text (\fldrslt, \ud, \field)
     Par,       // \par, \sect, \page, \row; \nestrow (arg 1)
     Line,
@@ -120,6 +122,7 @@ bool isDestination(Kw kw) {
         case Kw::SkipDest:
         case Kw::ItemTextDest:
         case Kw::NestTablePropsDest:
+        case Kw::GeneratorDest:
         case Kw::FontTbl:
         case Kw::ColorTbl:
         case Kw::ListTable:
@@ -171,7 +174,6 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
                               "datastore",
                               "xmlnstbl",
                               "rsidtbl",
-                              "generator",
                               "pntxta",
                               "pntxtb",
                               "nonshppict",
@@ -271,6 +273,7 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
         add("row", Kw::Par);
         add("nestrow", Kw::Par, 1);
         add("nesttableprops", Kw::NestTablePropsDest);
+        add("generator", Kw::GeneratorDest);
         add("line", Kw::Line);
         add("tab", Kw::Tab);
         add("cell", Kw::Tab);
@@ -616,6 +619,8 @@ private:
         const State popped = cur();
         stack_.pop_back();
         if (popped.dest == Dest::FontTable) commitFont();
+        if (popped.dest == Dest::Generator && cur().dest != Dest::Generator)
+            ownOutput_ = generator_.startsWith(u"Morvane;");
         if (popped.dest == Dest::Pn && cur().dest != Dest::Pn) {
             cur().para.pn = popped.para.pn;
             cur().para.pnLevel = popped.para.pnLevel;
@@ -785,6 +790,10 @@ private:
                 return;  // the destination's text is read where it stands
             case Kw::NestTablePropsDest:
                 s.dest = s.dest == Dest::Text ? Dest::NestTableProps : Dest::Skip;
+                return;
+            case Kw::GeneratorDest:
+                s.dest = s.dest == Dest::Text ? Dest::Generator : Dest::Skip;
+                generator_.clear();
                 return;
             case Kw::FontTbl:
                 s.dest = Dest::FontTable;
@@ -1158,6 +1167,9 @@ private:
             case Dest::ItemText:
                 if (itemText_.size() < 16) itemText_.append(QChar(c));
                 break;
+            case Dest::Generator:
+                if (generator_.size() < 16) generator_.append(QChar(c));
+                break;
             default:
                 break;
         }
@@ -1311,6 +1323,9 @@ private:
         QTextCharFormat f;
         auto it = fonts_.constFind(p.font < 0 ? deff_ : p.font);
         if (it == fonts_.constEnd() && p.font >= 0) it = fonts_.constFind(deff_);
+        // Our own writer's \deff font is the document's default font, not a face of the text's
+        // own: the text keeps following the document's font.
+        if (ownOutput_ && it != fonts_.constEnd() && it.key() == deff_) it = fonts_.constEnd();
         if (it != fonts_.constEnd() && !it->name.isEmpty()) f.setFontFamilies({it->name});
         f.setFontPointSize(p.halfPoints / 2.0);
         if (p.bold) f.setFontWeight(QFont::Bold);
@@ -1392,7 +1407,9 @@ private:
     QByteArray bytes_;
     int bytesCodePage_ = 1252;
     QString decodedText_;
-    QString itemText_;  // the paragraph's {\pntext} or {\listtext}
+    QString itemText_;        // the paragraph's {\pntext} or {\listtext}
+    QString generator_;       // the text of {\*\generator}, its start
+    bool ownOutput_ = false;  // written by our own writer (toRtf)
 
     QString run_;
     CharProps runProps_;

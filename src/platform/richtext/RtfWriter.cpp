@@ -132,7 +132,11 @@ public:
         if (pt <= 0 && def.pixelSize() > 0) pt = def.pixelSize() * 0.75;
         if (pt <= 0) pt = 12;
         defHalfPoints_ = halfPoints(pt);
-        fontIndex(def.family(), 0);  // \f0, the \deff
+        // \f0, the \deff: named after a font chosen for the document; a document left with
+        // the machine's font gets a nameless one, so that the machine's font is not written
+        // into the text (a reader shows it in its own default font).
+        const bool chosen = def.resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved);
+        fontIndex(chosen ? def.family() : QString(), 0);
     }
 
     QString write() {

@@ -266,6 +266,7 @@ private slots:
     void readerDetails();
     void readerFormats_data();
     void readerFormats();
+    void noFontDeclared();
     void notRtf_data();
     void notRtf();
     void malformed_data();
@@ -842,6 +843,48 @@ void TestRichText::readerFormats() {
     QTextDocument doc;
     QVERIFY(fromRtf(doc, rtf));
     QCOMPARE(describe(doc), want);
+}
+
+// A file that declares no font leaves its text without a face of its own, through writing and
+// reading back: the text follows the document's font, whichever it is then.
+void TestRichText::noFontDeclared() {
+    const auto families = [](const QTextDocument& d) {
+        QStringList out;
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+            if (b.charFormat().hasProperty(QTextFormat::FontFamilies))
+                out << b.charFormat().fontFamilies().toStringList();
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.hasProperty(QTextFormat::FontFamilies))
+                    out << f.fontFamilies().toStringList();
+            }
+        }
+        return out;
+    };
+    const QString file = uR"({\rtf1\ansi plain {\b bold}\par\par next\par})"_qs;
+    for (const bool chosen : {false, true}) {
+        // The machine's font, or one chosen for the document (as the journals choose theirs).
+        QTextDocument doc;
+        if (chosen) doc.setDefaultFont(QFont(u"DejaVu Serif"_qs, 11));
+        QVERIFY(fromRtf(doc, file));
+        QCOMPARE(families(doc), QStringList());
+        const QString rtf = toRtf(doc);
+        QTextDocument back;
+        if (chosen) back.setDefaultFont(QFont(u"DejaVu Sans Mono"_qs, 11));
+        QVERIFY(fromRtf(back, rtf));
+        QVERIFY2(families(back).isEmpty(), qPrintable(rtf));
+        QCOMPARE(toRtf(back).contains(u"DejaVu Serif"_qs), false);
+        if (!chosen) {  // no machine's font in the file
+            QVERIFY2(rtf.contains(u"{\\fonttbl{\\f0\\fnil\\fcharset0 ;}}"_qs), qPrintable(rtf));
+        }
+    }
+    // A face of the text's own is kept, the document's own included.
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(u"DejaVu Serif"_qs, 11));
+    QTextCursor(&doc).insertText(u"own"_qs, family(u"DejaVu Sans"_qs));
+    QTextDocument back;
+    QVERIFY(fromRtf(back, toRtf(doc)));
+    QCOMPARE(families(back), QStringList{u"DejaVu Sans"_qs});
 }
 
 void TestRichText::notRtf_data() {
