@@ -42,7 +42,7 @@ struct RtfLimits {
 // The whole document as RTF.
 // Deterministic: the same document (the same text with the same formats) always gives the same
 // bytes, whatever the order in which its formats were created. The result is 7-bit ASCII:
-// everything else is written as \uN followed by a cp1252 fallback (\'xx) or "?".
+// everything else is written as \uN followed by a cp1252 fallback (\'xx) or "?" (as \'3f).
 // The output is not bounded: the caller (the memo column) refuses what is too long.
 // The font table's first font (\f0, the \deff) is the document's default font; text without a
 // font face of its own is written in it, text without a size in the default font's size. \f0

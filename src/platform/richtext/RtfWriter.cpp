@@ -290,16 +290,13 @@ private:
         out += digits[(b >> 4) & 15];
         out += digits[b & 15];
     }
-    // \uN (N signed 16-bit) and its cp1252 fallback, or "?" when cp1252 has none.
+    // \uN (N signed 16-bit) and its cp1252 fallback, or "?" when cp1252 has none. The "?" is
+    // written \'3f: some readers (Pandoc) drop the space after a literal "?" fallback.
     static void unicode(std::string& out, char16_t c) {
         out += "\\u";
         number(out, c > 32767 ? int(c) - 65536 : int(c));
         const int fallback = detail::cp1252ByteFor(c);
-        if (fallback >= 0x80) {
-            hexByte(out, fallback);
-        } else {
-            out += '?';
-        }
+        hexByte(out, fallback >= 0x80 ? fallback : '?');
     }
 
     void word(const char* w) {

@@ -549,9 +549,10 @@ void TestRichText::writerForm() {
     bullets(c, {u"item"_qs});
     const QString rtf = toRtf(doc);
     QVERIFY2(rtf.contains(u"\\uc1"), qPrintable(rtf));
-    QVERIFY2(rtf.contains(u"Hello \\u1046?"), qPrintable(rtf));
-    QVERIFY2(rtf.contains(u"\\u233\\'e9"), qPrintable(rtf));          // cp1252 fallback
-    QVERIFY2(rtf.contains(u"\\u-10179?\\u-8704?"), qPrintable(rtf));  // U+1F600 as two surrogates
+    QVERIFY2(rtf.contains(u"Hello \\u1046\\'3f"), qPrintable(rtf));
+    QVERIFY2(rtf.contains(u"\\u233\\'e9"), qPrintable(rtf));  // cp1252 fallback
+    QVERIFY2(rtf.contains(u"\\u-10179\\'3f\\u-8704\\'3f"),
+             qPrintable(rtf));  // U+1F600 as two surrogates
     QVERIFY2(rtf.contains(u"\\line tab\\tab here\\par"), qPrintable(rtf));
     QVERIFY2(rtf.contains(u"{\\f1\\fnil\\fcharset2 Symbol;}"), qPrintable(rtf));
     QVERIFY2(
@@ -588,10 +589,12 @@ void TestRichText::writerEscapes_data() {
     QTest::addColumn<QString>("written");
     QTest::newRow("backslash and braces") << u"a\\b{c}d"_qs << u"a\\\\b\\{c\\}d"_qs;
     QTest::newRow("euro") << u"€"_qs << u"\\u8364\\'80"_qs;
-    QTest::newRow("no cp1252 form") << u"Ж"_qs << u"\\u1046?"_qs;
-    QTest::newRow("above 32767") << u"\uFF01"_qs << u"\\u-255?"_qs;
+    // "?" as \'3f: Pandoc drops the space after a literal "?" fallback.
+    QTest::newRow("no cp1252 form") << u"Ж"_qs << u"\\u1046\\'3f"_qs;
+    QTest::newRow("no cp1252 form, then a space") << u"Ж b"_qs << u"\\u1046\\'3f b"_qs;
+    QTest::newRow("above 32767") << u"\uFF01"_qs << u"\\u-255\\'3f"_qs;
     QTest::newRow("nbsp") << u"a\u00A0b"_qs << u"a\\~b"_qs;
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << u"\\u-3?"_qs;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << u"\\u-3\\'3f"_qs;
 }
 
 void TestRichText::writerEscapes() {
