@@ -163,7 +163,7 @@ void CJournalView::OpenRecordsets() {
 
     *m_module.sort = m_module.dateSort;
     BuildFilter();
-    m_pSet->Open(RecordSet::dynaset, m_module.openSql);
+    m_pSet->Open(RecordSet::dynaset, m_module.openWithDefaultSql ? QString() : m_module.openSql);
     if (m_pSet->IsBOF()) {
         EnterEmptyState();
     } else {

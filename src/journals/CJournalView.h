@@ -66,6 +66,8 @@ public:
         QDateTime* currentDate = nullptr;  // the day the calendar shows
         QString* sort = nullptr;
         int* listStyle = nullptr;
+        // The first open runs the set's default SQL; openSql is then the reopen's only.
+        bool openWithDefaultSql = false;
     };
 
     // The members of the set's row that the view reads and writes.
@@ -151,6 +153,8 @@ protected:
     virtual void DeleteCurrentRecord() = 0;
     // Whether a pending new record is offered for saving when the calendar's year changes.
     virtual bool SavesPendingOnYearChange() const { return true; }
+    // The enable rule of Undo: the body was changed by the user.
+    virtual bool UndoEnabled() const { return m_bBodyChanged; }
 
     void resizeEvent(QResizeEvent* e) override;
 

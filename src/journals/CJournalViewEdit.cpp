@@ -7,6 +7,7 @@
 #include "journals/CJournalViewShared.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RecordSet.h"
+#include "platform/gui/Clipboard.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
 #include "ui/CRichText.h"
@@ -29,6 +30,10 @@ void CJournalView::InstallEditCommands() {
                [this](int) { return IsChanged() || EditMode == EditAdding; });
     enableWhen({Delete, DeleteRecord}, [](int) { return EditMode == EditBrowsing; });
     enableWhen(Save, [] { return EditMode == EditAdding || EditMode == EditBrowsing; });
+    // Undo goes to the control that has the focus, the title edit or the body.
+    constexpr int kUndo = 57643;
+    on(kUndo, [] { gui::Clipboard::undo(); });
+    enableWhen(kUndo, [this] { return UndoEnabled(); });
 }
 
 void CJournalView::OnCalendarClick() {
