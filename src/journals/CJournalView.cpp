@@ -1,5 +1,6 @@
 #include "journals/CJournalView.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -76,14 +77,18 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     m_wndLabel->setTextFormat(Qt::PlainText);
     m_wndTitle = new QLineEdit(this);
     m_wndTitle->setObjectName(QString::number(JournalCtl::Title));
+    m_wndTitle->setAccessibleName(tr("Title"));
     m_wndList = new gui::ListView(this);
     m_wndList->setObjectName(QString::number(JournalCtl::List));
     m_rowSource = std::make_unique<RowSource>(m_pSet.get());
     m_wndList->setItemSource(m_rowSource.get());
+    for (auto* view : m_wndList->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+        view->setAccessibleName(tr("Records"));
     m_wndCalendar = new CMsacal70(this);
     m_wndCalendar->setObjectName(QString::number(JournalCtl::Calendar));
     m_wndBody = new CRichText(this);
     m_wndBody->setObjectName(QString::number(JournalCtl::Body));
+    m_wndBody->setAccessibleName(tr("Text"));
     // The template's New button; the layout leaves it out of sight, its command is on the menu.
     m_wndNew = new QPushButton(this);
     m_wndNew->setObjectName(QString::number(JournalCtl::NewButton));

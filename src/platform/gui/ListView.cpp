@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/MenuBuilder.h"
+
 namespace mv::gui {
 
 namespace {
@@ -308,6 +310,7 @@ private:
 }  // namespace
 
 ListView::ListView(QWidget* parent) : QWidget(parent) {
+    markRecordList(this);
     m_model = new ListModel(this);
     m_details = new TrackedView<QTreeView>(this);
     m_icons = new TrackedView<QListView>(this);
