@@ -139,6 +139,8 @@ public:
 
     // The six texts of a list row for the set's current record.
     QStringList RowTexts() const;
+    // One of them, for a record of that id, date and title.
+    static QString RowText(int column, qint32 id, const QDate& day, const QString& title);
 
 protected:
     // Hooks where a journal differs from the notepad.
@@ -168,6 +170,13 @@ private:
     static bool NotAddingOrFinding();
 
     bool WriteRecord(WaitCursor& wait);
+    // After a new record is written or the shown one deleted: the list and the keyset take
+    // that one row, and the view shows what a requery would have shown. False when the
+    // change cannot be taken over row by row (the caller then requeries).
+    bool ListSavedRecord();
+    bool ListDeletedRecord();
+    // Shows the selected row after the list changed, as a requery ends.
+    void ShowListAfterChange();
     void OnSize(int cx, int cy);
     void setFieldsEditable(bool on);
     void setWindowTitleText(const QString& title);
@@ -192,6 +201,9 @@ private:
     QLineEdit* m_wndTitle = nullptr;
     mv::gui::ListView* m_wndList = nullptr;
     std::unique_ptr<mv::db::RecordSet> m_pSet;
+    // The list's rows, formatted from the set's keyset as the list shows them.
+    class RowSource;
+    std::unique_ptr<RowSource> m_rowSource;
     CMsacal70* m_wndCalendar = nullptr;
     CRichText* m_wndBody = nullptr;
     QPushButton* m_wndNew = nullptr;

@@ -103,7 +103,8 @@ void CJournalView::SaveNewRecord() {
     m_pNounFarmSet->LinkNewRecord(id);
     if (!WriteRecord(wait)) return;
     wait.release();
-    Requery();
+    // The new row joins the list and the keyset at its sorted place; no requery.
+    if (!ListSavedRecord()) Requery();
     setPane(0, str(IDS_IDLE));
 }
 
@@ -206,9 +207,12 @@ void CJournalView::OnDelete() {
     m_pVerbFarmSet->DeleteForRecord(id);
     m_pNounFarmSet->DeleteForRecord(id);
     DeleteCurrentRecord();
+    wait.release();
+    // The row leaves the list and the keyset; only a delete that left the row in the table
+    // reopens and requeries.
+    if (ListDeletedRecord()) return;
     m_pSet->Close();
     m_pSet->Open(RecordSet::dynaset, m_module.openSql);
-    wait.release();
     Requery();
 }
 

@@ -393,15 +393,15 @@ void TestDiaryToDo::deleteRunsItsStatements() {
     f.messages.setNextAnswer(IDOK);
     v->onCommand(RecordCmd::Delete);
     QCOMPARE(f.asked(), (QList<unsigned>{51450}));
-    const QStringList log = f.db.StatementLog();
-    const int del = log.indexOf(QStringLiteral("DELETE * FROM %1 WHERE [cID] = 62").arg(f.j.table));
-    QVERIFY2(del >= 0, qPrintable(log.join(u'\n')));
-    // Then the set is opened again on its table and requeried under the filter and the sort.
-    const QString select = QStringLiteral("SELECT * FROM [%1]").arg(f.j.table);
-    bool reopened = false;
-    for (int i = del + 1; i < log.size(); ++i)
-        reopened = reopened || (log[i].startsWith(select) && log[i].contains(*f.j.sort));
-    QVERIFY2(reopened, qPrintable(log.join(u'\n')));
+    // The entry's filings of this module, then the entry; the list loses its row in place.
+    QCOMPARE(f.writes(),
+             (QStringList{QStringLiteral("DELETE * FROM Secondary_Relation WHERE [ownerID] = 62 "
+                                         "AND [primaryID] = 1 AND [dialogID] = %1")
+                              .arg(module),
+                          QStringLiteral("DELETE * FROM Primary_Relation WHERE ([ownerID] = 62 "
+                                         "AND [dialogID] = %1)")
+                              .arg(module),
+                          QStringLiteral("DELETE * FROM %1 WHERE [cID] = 62").arg(f.j.table)}));
 
     const auto links = [&](const char* table, long owner, int dialog) {
         return f.db
