@@ -10,6 +10,13 @@
 // (blocks <-> \par) and all of Unicode (\uN with \uc1 and an ANSI fallback; characters outside
 // the BMP as two \u surrogates).
 //
+// Characters that are not text, both ways (what the user sees once a body is stored): tab is
+// kept (\tab); a line feed, a carriage return, a CR LF pair, U+2028 and U+2029 are line
+// breaks (blocks <-> \par; inside a paragraph \line); NUL and the other C0 control
+// characters (U+0001 to U+001F but tab, LF and CR) are dropped, as are QTextDocument's object
+// and frame marks (U+FFFC, U+FDD0, U+FDD1); a surrogate without its partner becomes U+FFFD.
+// DEL and the C1 controls (U+007F to U+009F) are kept as characters.
+//
 // Lists: a bullet paragraph is written as the rich-edit controls write it
 // ({\pntext\f<Symbol>\'b7\tab}{\*\pn\pnlvlblt...}\fi-360\li<720 a level>), a numbered one with
 // \pnlvlbody and its shown number in {\pntext}; the reader also takes Word's \ls lists (its

@@ -1102,7 +1102,13 @@ private:
     }
 
     void putChar(char16_t c, const CharProps& props) {
-        if (c < 0x20 && c != '\t') return;  // control characters (from \'xx) are not text
+        // A line feed or carriage return written as a character (\'0a, \u13) is a line break,
+        // a CR LF pair one break; the other control characters are not text.
+        const bool afterCr = afterCr_;
+        afterCr_ = c == '\r';
+        if (c == '\n' && afterCr) return;
+        if (c == '\n' || c == '\r') c = QChar::LineSeparator;
+        if (c < 0x20 && c != '\t') return;
         // QTextDocument's own marks (objects, frames) are not text either; a paragraph
         // separator inside a paragraph is a line break (QTextCursor would split the block).
         if (c == 0xFFFC || c == 0xFDD0 || c == 0xFDD1) return;
@@ -1292,6 +1298,7 @@ private:
     std::vector<State> stack_;
     int overflow_ = 0;
     bool done_ = false;
+    bool afterCr_ = false;  // the last character put was a carriage return
     bool finished_ = false;
     int ucSkip_ = 0;
 

@@ -256,6 +256,8 @@ private slots:
     void writerGolden();
     void writerEscapes_data();
     void writerEscapes();
+    void controlCharactersRoundTrip_data();
+    void controlCharactersRoundTrip();
     void fixtures_data();
     void fixtures();
     void readerDetails_data();
@@ -587,6 +589,35 @@ void TestRichText::writerEscapes() {
     QVERIFY2(rtf.contains(written + u"\\par"_qs), qPrintable(rtf));
 }
 
+void TestRichText::controlCharactersRoundTrip_data() {
+    // What a body keeps of the characters that are not text once it is stored and read back.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("tab") << u"a\tb"_qs << u"a\tb"_qs;
+    QTest::newRow("line feed, CR, CR LF") << u"a\nb\rc\r\nd"_qs << u"a\nb\nc\nd"_qs;
+    QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_qs << u"a\u2028b\nc"_qs;
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << u"ab"_qs;
+    QString c0;
+    for (char16_t c = 1; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') c0 += QChar(c);
+    QTest::newRow("other C0 controls") << u"a"_qs + c0 + u"b"_qs << u"ab"_qs;
+    QTest::newRow("DEL and C1 kept") << u"a\u007F\u0085\u009Fb"_qs << u"a\u007F\u0085\u009Fb"_qs;
+    QTest::newRow("lone surrogates")
+        << u"a"_qs + QChar(0xD800) + u"b"_qs + QChar(0xDC00) << u"a\uFFFDb\uFFFD"_qs;
+    QTest::newRow("pair kept") << u"a😀b"_qs << u"a😀b"_qs;
+}
+
+void TestRichText::controlCharactersRoundTrip() {
+    QFETCH(QString, typed);
+    QFETCH(QString, read);
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(typed);
+    const QString rtf = toRtf(doc);
+    QTextDocument back;
+    QVERIFY(fromRtf(back, rtf));
+    QCOMPARE(textOf(back), read);
+}
+
 // ---- the reader on documents as other programs write them
 
 void TestRichText::fixtures_data() {
@@ -754,6 +785,8 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("\\urtf") << uR"({\urtf1 a})"_qs << u"a"_qs;
     QTest::newRow("literal non-ASCII") << u"{\\rtf1 ünï}"_qs << u"ünï"_qs;
     QTest::newRow("control characters") << u"{\\rtf1 a\u0001\u0000b\\'07c\tc}"_qs << u"abc\tc"_qs;
+    QTest::newRow("line feed and CR as characters")
+        << uR"({\rtf1 a\'0ab\u13?c\'0d\'0ad})"_qs << u"a\u2028b\u2028c\u2028d"_qs;
     QTest::newRow("\\upr") << uR"({\rtf1{\upr{ansi}{\*\ud{uni}}}})"_qs << u"uni"_qs;
 }
 
