@@ -1,7 +1,9 @@
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QtTest>
@@ -19,6 +21,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
+#include "platform/richtext/Rtf.h"
 #include "support/CategoryManagers.h"
 #include "support/DataFakes.h"
 #include "support/Fixtures.h"
@@ -175,6 +178,7 @@ private slots:
     void refusedNewNoteWritesNothingAndKeepsText();
     void refusedEditKeepsTextAndRecord();
     void bodyTooLongForItsColumnIsRefused();
+    void oneLineBodyOfMillionsPastesAndSaves();
     void columnClickSorts();
     void categoryFilters_data();
     void categoryFilters();
@@ -1099,6 +1103,39 @@ void TestJournals::bodyTooLongForItsColumnIsRefused() {
     v->onCommand(RecordCmd::Save);
     QCOMPARE(f.asked(), (QList<unsigned>{51468}));
     QVERIFY(f.value("memo", 81).toString().size() > 1'000'000);
+}
+
+void TestJournals::oneLineBodyOfMillionsPastesAndSaves() {
+    // A paste of one and a half million characters without a line break is held in short
+    // blocks (one long block is laid out whole at every key), and stored as the one paragraph
+    // it is: saved, shown again and copied without a break that was not typed.
+    Fixture f;
+    f.note(81, "2024-03-01 09:00:00", QStringLiteral("Long"), QStringLiteral("'short'"));
+    f.note(82, "2024-03-02 09:00:00", QStringLiteral("Other"), QStringLiteral("'other'"));
+    CNotepadView* v = f.open();
+    f.clickRow(0);
+    QString big;
+    big.reserve(1'500'100);
+    while (big.size() < 1'500'000) big += QStringLiteral("lorem ipsum dolor sit amet ");
+    v->Body()->selectAll();
+    QApplication::clipboard()->setText(big);
+    v->Body()->paste();
+    QVERIFY(v->IsChanged());
+    QVERIFY(v->Body()->document()->blockCount() > 300);
+    for (QTextBlock b = v->Body()->document()->begin(); b.isValid(); b = b.next())
+        QVERIFY(b.length() - 1 <= mv::richtext::kLongParagraphChars);
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    const QString stored = f.value("memo", 81).toString();
+    QCOMPARE(stored.count(QStringLiteral("\\par\n")), 1);  // one paragraph mark
+    QVERIFY(stored.contains(big.trimmed()));
+
+    f.clickRow(1);
+    f.clickRow(0);
+    QCOMPARE(CurrentNotepadID, 81L);
+    v->Body()->selectAll();
+    QCOMPARE(v->Body()->GetSelText(), big);
 }
 
 QTEST_MAIN(TestJournals)

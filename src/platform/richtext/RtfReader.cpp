@@ -522,6 +522,7 @@ public:
             }
         }
         if (!finished_) finish();  // truncated or cut at the output bound: what was read stays
+        SplitLongParagraphs(*cursor_.document());
         cursor_.endEditBlock();
     }
 
@@ -1362,7 +1363,12 @@ bool fromRtf(QTextDocument& doc, const QString& rtf, const RtfLimits& limits) {
     const qsizetype start = rtfStart(rtf);
     bool ok = false;
     if (start < 0) {
-        doc.setPlainText(rtf.left(std::max<qsizetype>(0, limits.maxChars)));
+        doc.clear();
+        QTextCursor c(&doc);
+        c.beginEditBlock();
+        c.insertText(rtf.left(std::max<qsizetype>(0, limits.maxChars)));
+        SplitLongParagraphs(doc);
+        c.endEditBlock();
     } else {
         doc.clear();
         Reader reader(doc, limits);

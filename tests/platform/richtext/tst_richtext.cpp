@@ -256,6 +256,7 @@ private slots:
     void writerGolden();
     void writerEscapes_data();
     void writerEscapes();
+    void longParagraphKeptInShortBlocks();
     void controlCharactersRoundTrip_data();
     void controlCharactersRoundTrip();
     void fixtures_data();
@@ -587,6 +588,36 @@ void TestRichText::writerEscapes() {
     QTextCursor(&doc).insertText(text);
     const QString rtf = toRtf(doc);
     QVERIFY2(rtf.contains(written + u"\\par"_qs), qPrintable(rtf));
+}
+
+void TestRichText::longParagraphKeptInShortBlocks() {
+    // Read: one paragraph of 20,000 characters comes in blocks of at most 4096, cut after a
+    // blank; written: one paragraph again. A break the user makes inside is a real one.
+    QString para;
+    while (para.size() < 20000) para += u"word "_qs;
+    para = para.trimmed();
+    QTextDocument doc;
+    QVERIFY(fromRtf(doc, u"{\\rtf1 "_qs + para + u"\\par b}"_qs));
+    QVERIFY(doc.blockCount() >= 6);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QVERIFY(b.length() - 1 <= kLongParagraphChars);
+        if (b.next().isValid() && b.next().userState() == kContinuesParagraph)
+            QVERIFY(b.text().endsWith(QLatin1Char(' ')));
+    }
+    QCOMPARE(PlainTextBetween(doc, 0, doc.characterCount() - 1), para + u"\nb"_qs);
+    QTextDocument back;
+    QVERIFY(fromRtf(back, toRtf(doc)));
+    QCOMPARE(PlainTextBetween(back, 0, back.characterCount() - 1), para + u"\nb"_qs);
+
+    const int at = 10000;
+    const QString before = PlainTextBetween(doc, 0, at);
+    const QString after = PlainTextBetween(doc, at, doc.characterCount() - 1);
+    QTextCursor c(&doc);
+    c.setPosition(at);
+    c.insertBlock();
+    QTextDocument broken;
+    QVERIFY(fromRtf(broken, toRtf(doc)));
+    QCOMPARE(PlainTextBetween(broken, 0, broken.characterCount() - 1), before + u"\n"_qs + after);
 }
 
 void TestRichText::controlCharactersRoundTrip_data() {
