@@ -70,6 +70,8 @@ void checkUrl(RecordingLauncher& l, const QString& typed) {
     if (!url.isValid()) fail("the opener's argument is not a valid URL", typed, arg);
     if (scheme != u"mailto" && url.host().isEmpty())
         fail("a web address without a host", typed, arg);
+    if (scheme == u"mailto" && (url.hasQuery() || url.hasFragment()))
+        fail("an opened mail address carries a query or fragment", typed, arg);
     if (!Launcher::isAllowedUrl(arg))
         fail("the opened address is refused on a second look", typed, arg);
 }

@@ -7,6 +7,7 @@ PKGS=(
   libsqlite3-dev sqlite3 libsodium-dev libgmime-3.0-dev
   libbenchmark-dev
   xdg-utils clang-format-14
+  xvfb xdotool libxcb1-dev
   clang-14 libclang-rt-14-dev
   tango-icon-theme desktop-file-utils
 )

@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 
 #include "app/CPIMApp.h"
 #include "data/CCounterSet.h"
@@ -31,6 +29,12 @@ namespace {
 
 size_t IndexOf(int control) { return size_t(control - 1319); }
 
+// The picture buttons' names, in control order, for screen readers and tool tips.
+const char* const kButtonNames[8] = {
+    "Things To Do",  "Appointments", "Address Book", "Communications",
+    "Help Document", "Notepad",      "Diary",        "Security Settings",
+};
+
 }  // namespace
 
 CDataCentral::CDataCentral() : CMVView(IDD) {
@@ -38,6 +42,9 @@ CDataCentral::CDataCentral() : CMVView(IDD) {
         auto* button = new QPushButton(this);
         button->setObjectName(QString::number(b.control));
         button->setFixedSize(ButtonWidth, ButtonHeight);
+        const QString name = QString::fromLatin1(kButtonNames[IndexOf(b.control)]);
+        button->setAccessibleName(name);
+        button->setToolTip(name);
         const int control = b.control;
         connect(button, &QPushButton::clicked, this, [this, control] { OnButton(control); });
         m_buttons[IndexOf(b.control)] = button;
@@ -115,14 +122,7 @@ void CDataCentral::LayoutButtons(int clientW, int clientH) {
 void CDataCentral::resizeEvent(QResizeEvent* e) {
     CMVView::resizeEvent(e);
     // Smaller than 580 by 480: the frame's scroll area scrolls, from the top-left corner.
-    setMinimumSize(580, 480);
-    if (auto* area =
-            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-        area->horizontalScrollBar()->setValue(0);
-        area->verticalScrollBar()->setValue(0);
-        area->horizontalScrollBar()->setSingleStep(16);
-        area->verticalScrollBar()->setSingleStep(16);
-    }
+    ScrollFromTopLeft(580, 480);
     LayoutButtons(e->size().width(), e->size().height());
 }
 

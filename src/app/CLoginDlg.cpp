@@ -19,6 +19,8 @@ CLoginDlg::CLoginDlg(CUserLogin& login, QWidget* parent) : QDialog(parent), m_lo
     m_name->setObjectName(QString::number(IDC_LOGIN));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QString::number(IDC_PASSWORD));
+    m_name->setAccessibleName(QStringLiteral("Login"));
+    m_password->setAccessibleName(QStringLiteral("Password"));
     m_password->setEchoMode(QLineEdit::Password);
     // What is typed here is a secret: no completion, no copying out.
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |

@@ -214,6 +214,9 @@ bool CMainFrame::OnCreate() {
     ShowBar(Bar::Category, false);
     ShowBar(Bar::Launcher, true);
 
+    // The overflow button of a bar too narrow for its buttons shows only an arrow.
+    for (QToolButton* more : findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More buttons"));
     SetFrameHost(this);
     SetCategoryBar(&CategoryBar->link());
     return true;

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QThreadPool>
 
 #include "app/AppIdentity.h"
 #include "app/CDataCentral.h"
@@ -56,6 +59,8 @@ CPIMApp::~CPIMApp() {
 
 bool CPIMApp::InitInstance() {
     m_exited = false;
+    // The product's one name in window and message titles; the profile keeps its own key.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Morvane"));
     SetExitStatus(0);
     Profile& profile = Profile::current();
 
@@ -120,6 +125,9 @@ void CPIMApp::PreloadStartBitmaps() {
     ids += {CMainFrame::ModuleToolbarId, CMainFrame::LauncherToolbarId, CFontBar::IDR,
             CMainFrame::CategoryToolbarId};
     ResourceBundle::preload(ids);
+    // The font bar lists the font families: reading the font configuration takes a while and
+    // the splash needs none of it. The pool is waited for when the application object goes.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 bool CPIMApp::FirstRunSetup() {

@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <cstdlib>
 
 #include "app/CUserLogin.h"
@@ -88,6 +86,9 @@ void CSecurityView::OnInitialUpdate() {
             auto* e = new QLineEdit(this);
             e->setObjectName(QString::number(IDC_FIRST_EDIT + 2 * k + i));
             e->setFrame(true);
+            // Named by its group and its label ("New Settings: Password").
+            e->setAccessibleName(
+                QStringLiteral("%1: %2").arg(labels[0]->text(), labels[1 + i]->text()));
             if (i == 1) {
                 e->setEchoMode(QLineEdit::Password);
                 e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
@@ -162,14 +163,7 @@ void CSecurityView::OnSize(int cx, int cy) {
     Q_UNUSED(cy);
     const int W = std::max(cx, 580);
     // Smaller than 580 by 480: the frame's scroll area scrolls the form from its top-left.
-    setMinimumSize(580, 480);
-    if (auto* area =
-            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-        area->horizontalScrollBar()->setValue(0);
-        area->verticalScrollBar()->setValue(0);
-        area->horizontalScrollBar()->setSingleStep(16);
-        area->verticalScrollBar()->setSingleStep(16);
-    }
+    ScrollFromTopLeft(580, 480);
     Layout(W, std::abs(LineHeight) + 4);
 }
 

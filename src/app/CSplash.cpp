@@ -28,8 +28,10 @@ CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWind
     // be what ends it.
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_picture = mv::gui::ResourceBundle::bitmap(Picture);
     setGeometry(0, 0, 600, 450);
+    // The window is made while the picture may still be being decoded (see PreloadStartBitmaps).
+    winId();
+    m_picture = mv::gui::ResourceBundle::bitmap(Picture);
     if (liveSplashes().isEmpty()) qAddPostRoutine(deleteLiveSplashes);
     liveSplashes().insert(this);
 }

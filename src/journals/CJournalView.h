@@ -67,6 +67,8 @@ public:
         QDateTime* currentDate = nullptr;  // the day the calendar shows
         QString* sort = nullptr;
         int* listStyle = nullptr;
+        // The first open runs the set's default SQL; openSql is then the reopen's only.
+        bool openWithDefaultSql = false;
     };
 
     // The members of the set's row that the view reads and writes.
@@ -141,6 +143,8 @@ public:
 
     // The six texts of a list row for the set's current record.
     QStringList RowTexts() const;
+    // One of them, for a record of that id, date and title.
+    static QString RowText(int column, qint32 id, const QDate& day, const QString& title);
 
 protected:
     // Hooks where a journal differs from the notepad.
@@ -155,6 +159,8 @@ protected:
     virtual void DeleteCurrentRecord() = 0;
     // Whether a pending new record is offered for saving when the calendar's year changes.
     virtual bool SavesPendingOnYearChange() const { return true; }
+    // The enable rule of Undo: the body was changed by the user.
+    virtual bool UndoEnabled() const { return m_bBodyChanged; }
 
     void resizeEvent(QResizeEvent* e) override;
 
@@ -172,6 +178,13 @@ private:
     // The widths of the title and memo columns of the journal's table.
     int titleWidth() const;
     int memoWidth() const;
+    // After a new record is written or the shown one deleted: the list and the keyset take
+    // that one row, and the view shows what a requery would have shown. False when the
+    // change cannot be taken over row by row (the caller then requeries).
+    bool ListSavedRecord();
+    bool ListDeletedRecord();
+    // Shows the selected row after the list changed, as a requery ends.
+    void ShowListAfterChange();
     void OnSize(int cx, int cy);
     void setFieldsEditable(bool on);
     void setWindowTitleText(const QString& title);
@@ -196,6 +209,9 @@ private:
     QLineEdit* m_wndTitle = nullptr;
     mv::gui::ListView* m_wndList = nullptr;
     std::unique_ptr<mv::db::RecordSet> m_pSet;
+    // The list's rows, formatted from the set's keyset as the list shows them.
+    class RowSource;
+    std::unique_ptr<RowSource> m_rowSource;
     CMsacal70* m_wndCalendar = nullptr;
     CRichText* m_wndBody = nullptr;
     QPushButton* m_wndNew = nullptr;

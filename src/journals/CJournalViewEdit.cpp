@@ -8,6 +8,7 @@
 #include "journals/CJournalViewShared.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RecordSet.h"
+#include "platform/gui/Clipboard.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
 #include "ui/CRichText.h"
@@ -40,6 +41,10 @@ void CJournalView::InstallEditCommands() {
                [this](int) { return IsChanged() || EditMode == EditAdding; });
     enableWhen({Delete, DeleteRecord}, [](int) { return EditMode == EditBrowsing; });
     enableWhen(Save, [] { return EditMode == EditAdding || EditMode == EditBrowsing; });
+    // Undo goes to the control that has the focus, the title edit or the body.
+    constexpr int kUndo = 57643;
+    on(kUndo, [] { gui::Clipboard::undo(); });
+    enableWhen(kUndo, [this] { return UndoEnabled(); });
 }
 
 void CJournalView::OnCalendarClick() {
@@ -117,7 +122,8 @@ void CJournalView::SaveNewRecord() {
     if (!written) return;
     currentId() = id;
     wait.release();
-    Requery();
+    // The new row joins the list and the keyset at its sorted place; no requery.
+    if (!ListSavedRecord()) Requery();
     setPane(0, str(IDS_IDLE));
 }
 
@@ -237,9 +243,12 @@ void CJournalView::OnDelete() {
     m_pVerbFarmSet->DeleteForRecord(id);
     m_pNounFarmSet->DeleteForRecord(id);
     DeleteCurrentRecord();
+    wait.release();
+    // The row leaves the list and the keyset; only a delete that left the row in the table
+    // reopens and requeries.
+    if (ListDeletedRecord()) return;
     m_pSet->Close();
     m_pSet->Open(RecordSet::dynaset, m_module.openSql);
-    wait.release();
     Requery();
 }
 

@@ -83,15 +83,19 @@ int CFontBar::OnCreate() {
                 mv::gui::setToolbarIcon(a, b, IDR);
                 if (a->toolTip().isEmpty() || a->toolTip() == a->text()) a->setToolTip(b.tip);
                 if (a->statusTip().isEmpty()) a->setStatusTip(b.tip);
+                // A button with no menu entry (the apply button) is named by its tip.
+                if (a->text().isEmpty()) a->setText(b.tip);
                 addAction(a);
                 break;
             }
             case mv::gui::ToolbarButton::Kind::Placeholder:
                 if (b.command == NamePlaceholder && !FontNameList) {
                     FontNameList = makeList(this, b.width);
+                    FontNameList->setAccessibleName(tr("Font name"));
                     addWidget(FontNameList);
                 } else if (b.command == SizePlaceholder && !FontSizeList) {
                     FontSizeList = makeList(this, b.width);
+                    FontSizeList->setAccessibleName(tr("Font size"));
                     addWidget(FontSizeList);
                 }
                 break;

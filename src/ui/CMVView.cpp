@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <cstdlib>
@@ -350,5 +351,16 @@ void RunFontCommand() {
         view->CreateViewFont(nullptr, true);
         view->ApplyFont(1);
         view->update();
+    }
+}
+
+void CMVView::ScrollFromTopLeft(int minWidth, int minHeight) {
+    setMinimumSize(minWidth, minHeight);
+    if (auto* area =
+            qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+        area->horizontalScrollBar()->setValue(0);
+        area->verticalScrollBar()->setValue(0);
+        area->horizontalScrollBar()->setSingleStep(16);
+        area->verticalScrollBar()->setSingleStep(16);
     }
 }

@@ -140,6 +140,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // Smaller than its form the view scrolls in the frame's scroll area, from the top-left.
+    void ScrollFromTopLeft(int minWidth, int minHeight);
 
 private:
     void paintControls();

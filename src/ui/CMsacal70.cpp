@@ -20,6 +20,20 @@ QDate clampedDate(int year, int month, int day) {
 CMsacal70::CMsacal70(QWidget* parent) : QCalendarWidget(parent) {
     setGridVisible(true);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    setAccessibleName(tr("Calendar"));
+    if (auto* days = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+        days->setAccessibleName(tr("Days"));
+    // The month arrows show only a picture.
+    const struct {
+        const char* name;
+        const char* text;
+    } arrows[] = {{"qt_calendar_prevmonth", "Previous month"},
+                  {"qt_calendar_nextmonth", "Next month"}};
+    for (const auto& a : arrows)
+        if (auto* b = findChild<QToolButton*>(QLatin1String(a.name))) {
+            b->setAccessibleName(tr(a.text));
+            if (b->toolTip().isEmpty()) b->setToolTip(tr(a.text));
+        }
     m_shownYear = yearShown();
     m_shownMonth = monthShown();
     connect(this, &QCalendarWidget::currentPageChanged, this, &CMsacal70::onPageChanged);

@@ -348,6 +348,15 @@ void CRichText::keyPressEvent(QKeyEvent* e) {
             if (e->text().size() == 1) code = short(e->text().at(0).unicode());
             break;
     }
+    // A control chord (Ctrl+I, Ctrl+M, ...) carries a control character on X11; it is a
+    // command key that no shortcut took (its command is disabled), not a tab or a line to type.
+    const Qt::KeyboardModifiers chord = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (chord && code > 0 && code < 32 && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab &&
+        e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter && e->key() != Qt::Key_Backspace &&
+        e->key() != Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
     if (code == 0) {  // no character: arrows, function keys
         QTextEdit::keyPressEvent(e);
         return;

@@ -180,6 +180,7 @@ private slots:
     void bodyTooLongForItsColumnIsRefused();
     void oneLineBodyOfMillionsPastesAndSaves();
     void columnClickSorts();
+    void manyRowsStayInStep();
     void categoryFilters_data();
     void categoryFilters();
 };
@@ -1136,6 +1137,118 @@ void TestJournals::oneLineBodyOfMillionsPastesAndSaves() {
     QCOMPARE(CurrentNotepadID, 81L);
     v->Body()->selectAll();
     QCOMPARE(v->Body()->GetSelText(), big);
+}
+
+// 100,000 notes, all under primary 1 and every other one under primary 5, titles in an order of
+// their own. Each change touches one row; the list, its selection, the set's current record,
+// the shown fields and the position pane must still agree with the table.
+void TestJournals::manyRowsStayInStep() {
+    Fixture f;
+    constexpr int kNotes = 100000;
+    f.db.Transaction([&] {
+        f.db.Execute(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO NotePad SELECT 1000 + i, printf('2024-%02d-%02d 10:%02d:00', 1 + i % "
+                "12, "
+                "1 + i % 28, i % 60), 'Note ' || ((i * 7919) % 100003), '''plain''' FROM n")
+                .arg(kNotes - 1));
+        f.db.Execute(QStringLiteral("INSERT INTO Primary_Relation SELECT cID, 1, 2 FROM NotePad"));
+        f.db.Execute(QStringLiteral(
+            "INSERT INTO Primary_Relation SELECT cID, 5, 2 FROM NotePad WHERE cID % 2 = 0"));
+    });
+    CNotepadView* v = f.open();
+    const auto filter = [](int p) {
+        return QStringLiteral(
+                   "[cID] IN (SELECT ownerID FROM Primary_Relation WHERE [primaryID] = "
+                   "%1 AND [dialogID] = 2)")
+            .arg(p);
+    };
+    // The table's order: the id of the note at a row.
+    const auto idAt = [&](int p, const QString& sort, int row) {
+        return f.db
+            .QueryValue(QStringLiteral("SELECT [cID] FROM NotePad WHERE %1 ORDER BY %2, rowid "
+                                       "LIMIT 1 OFFSET %3")
+                            .arg(filter(p), sort)
+                            .arg(row))
+            .toLongLong();
+    };
+    const auto agree = [&](int p, const QString& sort, bool ordered) {
+        const long n = f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE ") + filter(p));
+        ListView* list = v->List();
+        QCOMPARE(list->itemCount(), int(n));
+        const int sel = list->firstSelectedItem();
+        QCOMPARE(sel, v->SelectedRow());
+        QCOMPARE(list->itemText(sel, 1), QString::number(CurrentNotepadID));
+        QCOMPARE(long(v->Set()->m_cID), CurrentNotepadID);
+        QCOMPARE(v->TitleEdit()->text(), f.value("title", CurrentNotepadID).toString());
+        QCOMPARE(list->itemText(sel, 0), v->TitleEdit()->text());
+        QCOMPARE(EditMode, EditBrowsing);
+        QCOMPARE(f.frame.panes.value(RecordPositionPane),
+                 QStringLiteral("%1 of %2").arg(sel + 1).arg(n));
+        if (!ordered) return;
+        for (int row : {0, sel - 1, sel, sel + 1, int(n) - 1}) {
+            if (row < 0 || row >= n) continue;
+            QCOMPARE(list->itemText(row, 1).toLongLong(), idAt(p, sort, row));
+        }
+    };
+    agree(1, QStringLiteral("[date]"), true);
+    QCOMPARE(v->List()->firstSelectedItem(), kNotes - 1);
+
+    // Add: the new note takes its place by date, selected and shown.
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    f.typeTitle(QStringLiteral("Added"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Added"));
+    agree(1, QStringLiteral("[date]"), true);
+    QVERIFY(v->List()->firstSelectedItem() < kNotes);
+
+    // Save an edited note: its row keeps its place and shows the new title.
+    v->SelectRow(10);
+    v->LoadSelected();
+    const long edited = CurrentNotepadID;
+    f.typeTitle(QStringLiteral(" edited"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(ID_RECORD_NEXT);
+    QVERIFY(f.value("title", edited).toString().endsWith(QLatin1String(" edited")));
+    QVERIFY(v->List()->itemText(10, 0).endsWith(QLatin1String(" edited")));
+    QCOMPARE(v->List()->firstSelectedItem(), 11);
+    agree(1, QStringLiteral("[date]"), false);
+
+    // Delete: the row goes, the last row is shown.
+    v->SelectRow(500);
+    v->LoadSelected();
+    const long gone = CurrentNotepadID;
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Delete);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [cID] = %1").arg(gone)),
+             0L);
+    QCOMPARE(v->List()->firstSelectedItem(), kNotes - 1);
+    agree(1, QStringLiteral("[date]"), false);
+    // Moves after the delete land on the rows the list shows. The edited note keeps row 10
+    // until the next requery, though its new time of day sorts it elsewhere in the table.
+    v->onCommand(ID_RECORD_FIRST);
+    agree(1, QStringLiteral("[date]"), false);
+    for (int i = 0; i < 600; ++i) v->onCommand(ID_RECORD_NEXT);
+    QCOMPARE(v->List()->firstSelectedItem(), 600);
+    agree(1, QStringLiteral("[date]"), false);
+    QCOMPARE(CurrentNotepadID,
+             f.db.QueryValue(QStringLiteral("SELECT [cID] FROM NotePad WHERE %1 AND [cID] <> %2 "
+                                            "ORDER BY [date], rowid LIMIT 1 OFFSET 599")
+                                 .arg(filter(1))
+                                 .arg(edited))
+                 .toLongLong());
+
+    // A category of half the notes, then a sort on the subject.
+    f.setCategories(5, 0);
+    v->OnBroadcast(Broadcast::CategoryReset);
+    v->OnBroadcast(Broadcast::Requery);
+    agree(5, QStringLiteral("[date]"), true);
+    v->OnColumnClick(0);
+    QCOMPARE(NotepadSort, QStringLiteral("[title]"));
+    agree(5, QStringLiteral("[title]"), true);
 }
 
 QTEST_MAIN(TestJournals)

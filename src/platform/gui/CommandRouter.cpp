@@ -175,15 +175,7 @@ QAction* CommandRouter::action(int id) {
     auto* a = new QAction(this);
     a->setObjectName(QString::number(id));
     a->setData(id);
-    connect(a, &QAction::triggered, this, [this, a, id](bool checked) {
-        // Qt flips a checkable action before it reports the trigger; the check mark belongs to
-        // the handler (it reads the previous state), so undo the flip first.
-        if (a->isCheckable()) {
-            const QSignalBlocker block(a);
-            a->setChecked(!checked);
-        }
-        execute(id);
-    });
+    executeOnTrigger(a, id);
     m_actions.insert(id, a);
     a->setEnabled(isEnabled(id));
     applyCheck(id, a);
@@ -200,23 +192,31 @@ QAction* CommandRouter::boundAction(int id, QObject* owner) {
     a->setText(main->text());
     a->setToolTip(main->toolTip());
     a->setStatusTip(main->statusTip());
-    a->setCheckable(main->isCheckable());
-    a->setChecked(main->isChecked());
-    a->setEnabled(main->isEnabled());
-    connect(main, &QAction::changed, a, [main, a] {
+    auto follow = [main, a] {
         a->setEnabled(main->isEnabled());
         a->setCheckable(main->isCheckable());
-        a->setChecked(main->isChecked());
-    });
+        if (a->isChecked() != main->isChecked()) {
+            const QSignalBlocker block(a);
+            a->setChecked(main->isChecked());
+        }
+    };
+    follow();
+    connect(main, &QAction::changed, a, follow);
+    connect(main, &QAction::toggled, a, follow);
+    executeOnTrigger(a, id);
+    return a;
+}
+
+void CommandRouter::executeOnTrigger(QAction* a, int id) {
     connect(a, &QAction::triggered, this, [this, a, id](bool checked) {
-        // As for the command's own action: the handler owns the check mark.
+        // Qt flips a checkable action before it reports the trigger; the check mark belongs to
+        // the handler (it reads the previous state), so undo the flip first.
         if (a->isCheckable()) {
             const QSignalBlocker block(a);
             a->setChecked(!checked);
         }
         execute(id);
     });
-    return a;
 }
 
 void CommandRouter::updateActions() {

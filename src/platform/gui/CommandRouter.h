@@ -77,9 +77,11 @@ public:
     // command.
     QAction* action(int id);
     QAction* findAction(int id) const;
-    // A further action of the command, owned by owner, for a second place of the command in
-    // the same menu or bar (one action added twice moves, it does not copy). Triggering it
-    // executes the command; its enabled and checked state follow the command's action.
+    // A further action of the command, owned by owner: for each menu entry of the command (a
+    // menu lists only the actions it holds in its accessibility tree, so two menus cannot
+    // share one) and for a second place of the command in one bar (one action added twice
+    // moves, it does not copy). Triggering it executes the command; its enabled, checkable and
+    // checked state follow the command's action.
     QAction* boundAction(int id, QObject* owner);
     // Brings every action's enabled and checked state in line with the rules.
     void updateActions();
@@ -101,6 +103,7 @@ signals:
 
 private:
     std::optional<bool> ruleOf(int id) const;
+    void executeOnTrigger(QAction* a, int id);
     std::optional<bool> checkOf(int id) const;
     void applyCheck(int id, QAction* action);
 

@@ -72,11 +72,12 @@ bool Launcher::isAllowedUrl(const QString& target) {
     const QUrl url(t, QUrl::TolerantMode);
     if (!url.isValid()) return false;
     if (!kAllowedSchemes.contains(url.scheme().toLower())) return false;
+    // A mail address carries no query: "?attach=" or "?body=" from stored data would reach
+    // the mail program as more than an address.
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        return !url.hasQuery() && !url.hasFragment() && !t.contains(u'?');
     // A web or FTP address needs a host; "http:foo" opens nothing sensible.
-    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0 &&
-        url.host().isEmpty())
-        return false;
-    return true;
+    return !url.host().isEmpty();
 }
 
 QString Launcher::mailtoUrl(const QString& address) {

@@ -158,6 +158,8 @@ std::optional<MenuItem> parseMenuItem(const QJsonObject& o) {
     item.command = intOf(o.value(QStringLiteral("command")));
     if (item.command <= 0) return std::nullopt;
     item.shortcut = o.value(QStringLiteral("shortcut")).toString();
+    item.listShortcut =
+        o.value(QStringLiteral("shortcutScope")).toString() == QLatin1String("list");
     item.icon = o.value(QStringLiteral("icon")).toString();
     item.checkable = o.value(QStringLiteral("checkable")).toBool();
     return item;

@@ -17,7 +17,10 @@ struct MenuItem {
     int command = 0;   // Command only
     QString text;      // with '&' for the mnemonic
     QString shortcut;  // QKeySequence text, may be empty
-    QString icon;      // freedesktop icon name, may be empty
+    // "shortcutScope":"list": the shortcut works only while a record list has the focus, so
+    // that the key keeps its meaning in text fields (Delete).
+    bool listShortcut = false;
+    QString icon;  // freedesktop icon name, may be empty
     bool checkable = false;
     QList<MenuItem> items;  // Popup only
 };

@@ -97,6 +97,44 @@ private slots:
         QCOMPARE(changes.count(), 5);
     }
 
+    // A control chord carries a control character on X11 (Ctrl+I is a tab, Ctrl+M a carriage
+    // return): it is a command key, never typed and never passed to the handler, with or
+    // without one.
+    void controlChordsTypeNothing_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("handler");
+        QTest::newRow("Ctrl+I, handler") << int(Qt::Key_I) << QStringLiteral("\t") << true;
+        QTest::newRow("Ctrl+I") << int(Qt::Key_I) << QStringLiteral("\t") << false;
+        QTest::newRow("Ctrl+M, handler") << int(Qt::Key_M) << QStringLiteral("\r") << true;
+        QTest::newRow("Ctrl+B") << int(Qt::Key_B) << QStringLiteral("\x02") << false;
+        QTest::newRow("Ctrl+U, handler") << int(Qt::Key_U) << QStringLiteral("\x15") << true;
+    }
+    void controlChordsTypeNothing() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(bool, handler);
+        CRichText body;
+        body.show();
+        QList<short> seen;
+        if (handler)
+            connect(&body, &CRichText::keyPress, &body, [&](short& k) {
+                seen.append(k);
+                if (k == 9) body.SetSelText("\t");
+                if (k == 13) body.SetSelText("\n");
+            });
+        body.setFocus();
+        QTest::keyClicks(&body, "ab");
+        seen.clear();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, text);
+        QApplication::sendEvent(&body, &press);
+        QCOMPARE(body.toPlainText(), QStringLiteral("ab"));
+        QVERIFY(seen.isEmpty());
+        // Tab itself still reaches the handler.
+        QTest::keyClick(&body, Qt::Key_Tab);
+        QCOMPARE(body.toPlainText(), QStringLiteral("ab\t"));
+    }
+
     void withoutAHandlerTabAndEnterType() {
         CRichText body;
         body.show();

@@ -3,6 +3,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <cstring>
 #include <stdexcept>
@@ -29,6 +32,7 @@
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Launcher.h"
+#include "platform/gui/ListView.h"
 #include "platform/gui/MenuBuilder.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/Profile.h"
@@ -47,6 +51,27 @@ struct Target : CommandMap {
     }
 };
 
+// Every command entry of the menu data, with the Qt menu that shows it.
+void collectEntries(QMenu* menu, const QList<MenuItem>& items,
+                    QList<std::pair<QMenu*, MenuItem>>& out) {
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.size(), items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].kind == MenuItem::Kind::Popup) {
+            QVERIFY(actions[i]->menu());
+            collectEntries(actions[i]->menu(), items[i].items, out);
+        } else if (items[i].kind == MenuItem::Kind::Command) {
+            out.append({menu, items[i]});
+        }
+    }
+}
+
+QAction* entryOf(QMenu* menu, int command) {
+    for (QAction* a : menu->actions())
+        if (!a->menu() && !a->isSeparator() && a->data().toInt() == command) return a;
+    return nullptr;
+}
+
 }  // namespace
 
 class TestGuiCore : public QObject {
@@ -61,6 +86,10 @@ private slots:
     void enableRules_data();
     void enableRules();
     void actionsFollowRules();
+    void menuEntriesOwnTheirActions_data();
+    void menuEntriesOwnTheirActions();
+    void shortcutsRunTheirCommands_data();
+    void shortcutsRunTheirCommands();
     void postedCommandCheckedOnDelivery();
     void checkRulesFollowTheRoute();
     void throwingHandlerShowsText();
@@ -193,7 +222,7 @@ void TestGuiCore::actionsFollowRules() {
     populateMenuBar(&bar, *menu, r);
     populateToolBar(&tools, *toolbar, r, 159);
 
-    // The menu entry and the toolbar button are one action.
+    // The toolbar button is the command's shared action; the menu entry has its own.
     QAction* a = r.findAction(33065);
     QVERIFY(a);
     QVERIFY(tools.actions().contains(a));
@@ -206,11 +235,17 @@ void TestGuiCore::actionsFollowRules() {
     adding = true;
     QVERIFY(a->isEnabled());  // not until the next update
     QMenu* tools_menu = nullptr;
+    QAction* entry = nullptr;
     for (QAction* top : bar.actions())
-        if (top->menu() && top->menu()->actions().contains(a)) tools_menu = top->menu();
+        if (top->menu())
+            for (QAction* e : top->menu()->actions())
+                if (e->data().toInt() == 33065) tools_menu = top->menu(), entry = e;
     QVERIFY(tools_menu);
+    QVERIFY(entry != a);
+    QVERIFY(entry->isEnabled());
     emit tools_menu->aboutToShow();
     QVERIFY(!a->isEnabled());
+    QVERIFY(!entry->isEnabled());
 
     adding = false;
     r.startIdleUpdates(10);
@@ -232,6 +267,214 @@ void TestGuiCore::actionsFollowRules() {
     frame.on(59392, [&] { bar59392->setChecked(!bar59392->isChecked()); });
     bar59392->trigger();
     QVERIFY(bar59392->isChecked());
+}
+
+void TestGuiCore::menuEntriesOwnTheirActions_data() {
+    QTest::addColumn<int>("menuId");
+    QTest::newRow("record menu") << 120;
+    QTest::newRow("launcher menu") << 164;
+}
+
+// Both menu bars are built from one router, as the frame does: a command on both still shows
+// in each menu's accessibility tree, and each entry follows the command's rule and mark.
+void TestGuiCore::menuEntriesOwnTheirActions() {
+    QFETCH(int, menuId);
+    Target frame;
+    bool allowed = true;
+    const auto record = ResourceBundle::menu(120);
+    const auto launcher = ResourceBundle::menu(164);
+    QVERIFY(record && launcher);
+    CommandRouter r;
+    r.setFrame(&frame);
+    QMenuBar other, bar;
+    populateMenuBar(&other, menuId == 120 ? *launcher : *record, r);
+    populateMenuBar(&bar, menuId == 120 ? *record : *launcher, r);
+    const MenuData& data = menuId == 120 ? *record : *launcher;
+
+    QList<std::pair<QMenu*, MenuItem>> entries;
+    const QList<QAction*> tops = bar.actions();
+    QCOMPARE(tops.size(), data.items.size());
+    for (int i = 0; i < tops.size(); ++i)
+        collectEntries(tops[i]->menu(), data.items[i].items, entries);
+    QVERIFY(!entries.isEmpty());
+    for (const auto& [menu, item] : entries) {
+        frame.handle(item.command);
+        frame.enableWhen(item.command, [&] { return allowed; });
+    }
+    r.updateActions();
+    // The other bar's menus are read first, as a screen reader may.
+    for (QMenu* m : other.findChildren<QMenu*>()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m);
+        QVERIFY(iface);
+        for (int i = 0; i < iface->childCount(); ++i)
+            QVERIFY(iface->child(i) && iface->child(i)->parent()->object() == m);
+    }
+
+    for (const auto& [menu, item] : entries) {
+        const QString what = QStringLiteral("%1 in menu %2").arg(item.command).arg(menuId);
+        QAction* a = entryOf(menu, item.command);
+        QVERIFY2(a, qPrintable(what));
+        QVERIFY2(a->parent() == menu, qPrintable(what));
+        QCOMPARE(a->associatedObjects(), QList<QObject*>{menu});
+        QCOMPARE(a->text(), item.text);
+        QCOMPARE(a->shortcut(), QKeySequence(item.shortcut));
+        QVERIFY(a != r.findAction(item.command));
+        QVERIFY2(a->isEnabled(), qPrintable(what));
+        // A screen reader finds the entry under this menu, not under the other bar's.
+        QAccessibleInterface* menuIface = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(menuIface);
+        const int index = int(menu->actions().indexOf(a));
+        QAccessibleInterface* entryIface = menuIface->child(index);
+        QVERIFY2(entryIface, qPrintable(what));
+        QCOMPARE(entryIface->object(), a);
+        QVERIFY2(entryIface->parent() && entryIface->parent()->object() == menu, qPrintable(what));
+        QVERIFY2(!entryIface->text(QAccessible::Name).isEmpty(), qPrintable(what));
+    }
+
+    // The rule turns off every copy in both bars at the next update.
+    allowed = false;
+    r.updateActions();
+    for (const auto& [menu, item] : entries) QVERIFY(!entryOf(menu, item.command)->isEnabled());
+    for (QMenu* m : other.findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (!a->menu() && !a->isSeparator()) QVERIFY(!a->isEnabled());
+    // A disabled entry carries nothing out, even when triggered.
+    entryOf(entries.first().first, entries.first().second.command)->trigger();
+    QVERIFY(frame.ran.isEmpty());
+
+    allowed = true;
+    r.updateActions();
+    const int command = entries.last().second.command;
+    entryOf(entries.last().first, command)->trigger();
+    QCOMPARE(frame.ran, QList<int>{command});
+
+    // A mark set on the command shows on each of its entries.
+    if (menuId == 120) {
+        QAction* shared = r.findAction(59392);
+        QVERIFY(shared->isCheckable());
+        QMenu* view = nullptr;
+        for (const auto& [menu, item] : entries)
+            if (item.command == 59392) view = menu;
+        QVERIFY(view);
+        QAction* entry = entryOf(view, 59392);
+        QVERIFY(entry->isCheckable());
+        shared->setChecked(true);
+        QVERIFY(entry->isChecked());
+        shared->setChecked(false);
+        QVERIFY(!entry->isChecked());
+        // The handler sets the mark; triggering the entry does not flip it on its own.
+        frame.ran.clear();
+        entry->trigger();
+        QCOMPARE(frame.ran, QList<int>{59392});
+        QVERIFY(!entry->isChecked());
+    }
+}
+
+void TestGuiCore::shortcutsRunTheirCommands_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("focus");  // "list", "edit" or "button"
+    QTest::addColumn<bool>("runs");
+    const struct {
+        const char* name;
+        QKeySequence keys;
+        int command;
+    } table[] = {
+        {"new", QKeySequence(QStringLiteral("Ctrl+N")), 32780},
+        {"save", QKeySequence(QStringLiteral("Ctrl+S")), 33061},
+        {"find", QKeySequence(QStringLiteral("Ctrl+F")), 57636},
+        {"print note", QKeySequence(QStringLiteral("Ctrl+P")), 33032},
+        {"help", QKeySequence(QStringLiteral("F1")), 33012},
+        {"exit", QKeySequence(QStringLiteral("Ctrl+Q")), 57665},
+        {"bold", QKeySequence(QStringLiteral("Ctrl+B")), 33099},
+        {"italic", QKeySequence(QStringLiteral("Ctrl+I")), 33100},
+        {"underline", QKeySequence(QStringLiteral("Ctrl+U")), 33101},
+        {"first", QKeySequence(QStringLiteral("Ctrl+Home")), 59648},
+        {"previous", QKeySequence(QStringLiteral("Ctrl+PgUp")), 59651},
+        {"next", QKeySequence(QStringLiteral("Ctrl+PgDown")), 59650},
+        {"last", QKeySequence(QStringLiteral("Ctrl+End")), 59649},
+    };
+    for (const auto& row : table)
+        QTest::newRow(row.name) << row.keys << row.command << QStringLiteral("button") << true;
+    QTest::newRow("delete in the list")
+        << QKeySequence(Qt::Key_Delete) << 32781 << QStringLiteral("list") << true;
+    QTest::newRow("delete in a text field")
+        << QKeySequence(Qt::Key_Delete) << 32781 << QStringLiteral("edit") << false;
+    QTest::newRow("delete on a button")
+        << QKeySequence(Qt::Key_Delete) << 32781 << QStringLiteral("button") << false;
+    // Inside a text field these keys move the cursor; the record moves stay with the list.
+    QTest::newRow("first from a text field")
+        << QKeySequence(QStringLiteral("Ctrl+Home")) << 59648 << QStringLiteral("edit") << false;
+    QTest::newRow("next from a text field")
+        << QKeySequence(QStringLiteral("Ctrl+PgDown")) << 59650 << QStringLiteral("edit") << true;
+}
+
+// Each key of the record menu, pressed in a window that shows it: the command runs through the
+// router while its rule allows it, and not at all while the rule forbids it.
+void TestGuiCore::shortcutsRunTheirCommands() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, command);
+    QFETCH(QString, focus);
+    QFETCH(bool, runs);
+    const auto data = ResourceBundle::menu(120);
+    QVERIFY(data);
+    Target frame;
+    bool allowed = true;
+    // Every command of the menu is handled, so a key that reached the wrong one shows.
+    CommandRouter r;
+    r.setFrame(&frame);
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new QMenuBar(&window);
+    layout->setMenuBar(bar);
+    auto* list = new ListView(&window);
+    auto* edit = new QLineEdit(QStringLiteral("abc"), &window);
+    auto* button = new QPushButton(QStringLiteral("x"), &window);
+    layout->addWidget(list);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    populateMenuBar(bar, *data, r);
+    for (QAction* top : bar->actions())
+        for (QMenu* m : QList<QMenu*>{top->menu()} + top->menu()->findChildren<QMenu*>())
+            for (QAction* a : m->actions())
+                if (!a->menu() && !a->isSeparator()) {
+                    const int id = a->data().toInt();
+                    // The module print commands share Ctrl+P; at most one is ever enabled.
+                    const bool sameKey = id != command && a->shortcut() == keys;
+                    frame.handle(id);
+                    frame.enableWhen(id, [&allowed, id, command, sameKey] {
+                        return !sameKey && (id != command || allowed);
+                    });
+                }
+    r.updateActions();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* target = button;
+    if (focus == QLatin1String("list")) target = list->activeView();
+    if (focus == QLatin1String("edit")) target = edit;
+    target->setFocus();
+    edit->setCursorPosition(0);
+    QVERIFY(target->hasFocus());
+
+    QTest::keySequence(target, keys);
+    QCOMPARE(frame.ran, runs ? QList<int>{command} : QList<int>{});
+    if (focus == QLatin1String("edit") && keys == QKeySequence(Qt::Key_Delete))
+        QCOMPARE(edit->text(), QStringLiteral("bc"));
+
+    // With its rule against it, the key does nothing.
+    frame.ran.clear();
+    allowed = false;
+    r.updateActions();
+    QTest::keySequence(target, keys);
+    QVERIFY(frame.ran.isEmpty());
+    // Not even while the actions still show the state before the rule changed.
+    allowed = true;
+    r.updateActions();
+    allowed = false;
+    QTest::keySequence(target, keys);
+    QVERIFY(frame.ran.isEmpty());
 }
 
 void TestGuiCore::checkRulesFollowTheRoute() {
@@ -483,6 +726,9 @@ void TestGuiCore::launcherRefuses_data() {
     QTest::newRow("data url") << "data:text/html,<script>";
     QTest::newRow("web without host") << "http:foo";
     QTest::newRow("empty") << "";
+    QTest::newRow("mailto with a query") << "mailto:x@example.org?attach=/etc/passwd";
+    QTest::newRow("mailto with an encoded query") << "mailto:x@example.org%3F?body=x";
+    QTest::newRow("mailto with a fragment") << "mailto:x@example.org#x";
 }
 
 void TestGuiCore::launcherRefuses() {
@@ -496,18 +742,20 @@ void TestGuiCore::launcherOpensAndMails() {
     RecordingLauncher l;
     QCOMPARE(l.openUrl("http://example.com/a b?q=1"), Launcher::Result::Started);
     QCOMPARE(l.openUrl("FTP://ftp.example.org/pub"), Launcher::Result::Started);
+    QCOMPARE(l.openUrl("mailto:x@example.org"), Launcher::Result::Started);
     QCOMPARE(l.sendMailTo("a b&c@example.org?subject=x"), Launcher::Result::Started);
     QCOMPARE(l.openFile("-qorvel.rtf"), Launcher::Result::Started);
-    QCOMPARE(l.starts().size(), 4);
+    QCOMPARE(l.starts().size(), 5);
     for (const auto& s : l.starts()) {
         QCOMPARE(s.program, QStringLiteral("/usr/bin/xdg-open"));
         QCOMPARE(s.args.size(), 1);
     }
     QCOMPARE(l.starts()[0].args[0], QStringLiteral("http://example.com/a%20b?q=1"));
-    QCOMPARE(l.starts()[2].args[0], QStringLiteral("mailto:a%20b%26c@example.org%3Fsubject%3Dx"));
+    QCOMPARE(l.starts()[2].args[0], QStringLiteral("mailto:x@example.org"));
+    QCOMPARE(l.starts()[3].args[0], QStringLiteral("mailto:a%20b%26c@example.org%3Fsubject%3Dx"));
     // A file the program names opens by its absolute path, never as an option.
-    QVERIFY(l.starts()[3].args[0].startsWith(u'/'));
-    QVERIFY(l.starts()[3].args[0].endsWith(QStringLiteral("/-qorvel.rtf")));
+    QVERIFY(l.starts()[4].args[0].startsWith(u'/'));
+    QVERIFY(l.starts()[4].args[0].endsWith(QStringLiteral("/-qorvel.rtf")));
 }
 
 void TestGuiCore::launcherProgramFolders() {
