@@ -11,6 +11,16 @@
 // (blocks <-> \par) and all of Unicode (\uN with \uc1 and an ANSI fallback; characters outside
 // the BMP as two \u surrogates).
 //
+// Characters that are not text, both ways (what the user sees once a body is stored): tab is
+// kept (\tab); a line feed, a carriage return, a CR LF pair, U+2028 and U+2029 are line
+// breaks (blocks <-> \par; inside a paragraph \line); NUL and the other C0 control
+// characters (U+0001 to U+001F but tab, LF and CR) are dropped, as are QTextDocument's object
+// and frame marks (U+FFFC, U+FDD0, U+FDD1); a surrogate without its partner becomes U+FFFD.
+// DEL and the C1 controls (U+007F to U+009F) are kept as characters.
+//
+// A body's paragraphs may be cut into several blocks (SplitLongParagraphs above); the writer
+// joins them again.
+//
 // Lists: a bullet paragraph is written as the rich-edit controls write it
 // ({\pntext\f<Symbol>\'b7\tab}{\*\pn\pnlvlblt...}\fi-360\li<720 a level>), a numbered one with
 // \pnlvlbody and its shown number in {\pntext}; the reader also takes Word's \ls lists (its
@@ -21,9 +31,27 @@
 #include <QString>
 #include <QtGlobal>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace mv::richtext {
+
+// Long paragraphs. QTextDocument lays a paragraph out whole, again after every change to it,
+// so a paragraph of a million characters freezes the editor for seconds at each key. Such a
+// paragraph is kept as several blocks of at most kLongParagraphChars characters (cut after a
+// blank where one is near); every block after the first carries kContinuesParagraph as its
+// userState. toRtf writes them as one paragraph, so what is stored is what was typed.
+inline constexpr int kLongParagraphChars = 4096;
+inline constexpr int kContinuesParagraph = 0x4D560001;
+
+// Cuts the long paragraphs of the document from block position `from` on. Run it inside the
+// caller's edit block, so the document is laid out once, in short blocks. List items are left
+// whole.
+void SplitLongParagraphs(QTextDocument& doc, int from = 0);
+
+// The text from start to end as plain text: a line feed between paragraphs, none where a
+// block only continues its paragraph.
+QString PlainTextBetween(const QTextDocument& doc, int start, int end);
 
 // Bounds of the reader. Every bound is enforced in one pass over the input: reading is O(n)
 // in the length of the input whatever its content.

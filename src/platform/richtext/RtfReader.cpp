@@ -550,6 +550,7 @@ public:
             }
         }
         if (!finished_) finish();  // truncated or cut at the output bound: what was read stays
+        SplitLongParagraphs(*cursor_.document());
         cursor_.endEditBlock();
     }
 
@@ -1182,7 +1183,13 @@ private:
     }
 
     void putChar(char16_t c, const CharProps& props) {
-        if (c < 0x20 && c != '\t') return;  // control characters (from \'xx) are not text
+        // A line feed or carriage return written as a character (\'0a, \u13) is a line break,
+        // a CR LF pair one break; the other control characters are not text.
+        const bool afterCr = afterCr_;
+        afterCr_ = c == '\r';
+        if (c == '\n' && afterCr) return;
+        if (c == '\n' || c == '\r') c = QChar::LineSeparator;
+        if (c < 0x20 && c != '\t') return;
         // QTextDocument's own marks (objects, frames) are not text either; a paragraph
         // separator inside a paragraph is a line break (QTextCursor would split the block).
         if (c == 0xFFFC || c == 0xFDD0 || c == 0xFDD1) return;
@@ -1383,6 +1390,7 @@ private:
     int skipFrom_ = 0;  // the ignored brace (by its overflow_) that opened a skipped group
     Dest savedDest_ = Dest::Text;  // the deepest group's destination before that
     bool done_ = false;
+    bool afterCr_ = false;  // the last character put was a carriage return
     bool finished_ = false;
     int ucSkip_ = 0;
 
@@ -1448,7 +1456,12 @@ bool fromRtf(QTextDocument& doc, const QString& rtf, const RtfLimits& limits) {
     const qsizetype start = rtfStart(rtf);
     bool ok = false;
     if (start < 0) {
-        doc.setPlainText(rtf.left(std::max<qsizetype>(0, limits.maxChars)));
+        doc.clear();
+        QTextCursor c(&doc);
+        c.beginEditBlock();
+        c.insertText(rtf.left(std::max<qsizetype>(0, limits.maxChars)));
+        SplitLongParagraphs(doc);
+        c.endEditBlock();
     } else {
         doc.clear();
         Reader reader(doc, limits);

@@ -141,8 +141,13 @@ public:
 
     QString write() {
         body_.reserve(size_t(doc_.characterCount() * 1.2) + 64);
+        // A block that continues its paragraph is written as more text of the one before.
+        const auto continues = [&](const QTextBlock& b) {
+            return b.isValid() && b != doc_.begin() && b.userState() == kContinuesParagraph &&
+                   !b.textList();
+        };
         for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next())
-            paragraph(block);
+            paragraph(block, !continues(block), !continues(block.next()));
 
         // The tables are known once the body is written (in order of first use).
         std::string out;
@@ -419,7 +424,27 @@ private:
 
     // ---- paragraphs
 
-    void paragraph(const QTextBlock& block) {
+    void paragraph(const QTextBlock& block, bool head, bool tail) {
+        if (head) paragraphFormat(block);
+        bool started = false;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const Props props =
+                propsOf(fragment.charFormatIndex(), [&] { return fragment.charFormat(); });
+            if (text(fragment.text(), props)) started = true;
+        }
+        if (!tail) return;
+        if (!started && head) {  // an empty paragraph: its mark keeps the block's format
+            change(propsOf(block.charFormatIndex(), [&] { return block.charFormat(); }));
+        }
+        word("par");
+        body_ += '\n';
+        delimit_ = false;
+    }
+
+    // \pard and the paragraph's properties.
+    void paragraphFormat(const QTextBlock& block) {
         word("pard");
         const QTextBlockFormat bf = block.blockFormat();
         if (QTextList* list = block.textList()) {
@@ -464,21 +489,6 @@ private:
         } else if (align & (Qt::AlignRight | Qt::AlignTrailing)) {
             word("qr");
         }
-
-        bool started = false;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid()) continue;
-            const Props props =
-                propsOf(fragment.charFormatIndex(), [&] { return fragment.charFormat(); });
-            if (text(fragment.text(), props)) started = true;
-        }
-        if (!started) {  // an empty paragraph: its mark keeps the block's format (its height)
-            change(propsOf(block.charFormatIndex(), [&] { return block.charFormat(); }));
-        }
-        word("par");
-        body_ += '\n';
-        delimit_ = false;
     }
 
     const QTextDocument& doc_;

@@ -260,6 +260,9 @@ private slots:
     void writerGolden();
     void writerEscapes_data();
     void writerEscapes();
+    void longParagraphKeptInShortBlocks();
+    void controlCharactersRoundTrip_data();
+    void controlCharactersRoundTrip();
     void fixtures_data();
     void fixtures();
     void readerDetails_data();
@@ -606,6 +609,65 @@ void TestRichText::writerEscapes() {
     QVERIFY2(rtf.contains(written + u"\\par"_qs), qPrintable(rtf));
 }
 
+void TestRichText::longParagraphKeptInShortBlocks() {
+    // Read: one paragraph of 20,000 characters comes in blocks of at most 4096, cut after a
+    // blank; written: one paragraph again. A break the user makes inside is a real one.
+    QString para;
+    while (para.size() < 20000) para += u"word "_qs;
+    para = para.trimmed();
+    QTextDocument doc;
+    QVERIFY(fromRtf(doc, u"{\\rtf1 "_qs + para + u"\\par b}"_qs));
+    QVERIFY(doc.blockCount() >= 6);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QVERIFY(b.length() - 1 <= kLongParagraphChars);
+        if (b.next().isValid() && b.next().userState() == kContinuesParagraph)
+            QVERIFY(b.text().endsWith(QLatin1Char(' ')));
+    }
+    QCOMPARE(PlainTextBetween(doc, 0, doc.characterCount() - 1), para + u"\nb"_qs);
+    QTextDocument back;
+    QVERIFY(fromRtf(back, toRtf(doc)));
+    QCOMPARE(PlainTextBetween(back, 0, back.characterCount() - 1), para + u"\nb"_qs);
+
+    const int at = 10000;
+    const QString before = PlainTextBetween(doc, 0, at);
+    const QString after = PlainTextBetween(doc, at, doc.characterCount() - 1);
+    QTextCursor c(&doc);
+    c.setPosition(at);
+    c.insertBlock();
+    QTextDocument broken;
+    QVERIFY(fromRtf(broken, toRtf(doc)));
+    QCOMPARE(PlainTextBetween(broken, 0, broken.characterCount() - 1), before + u"\n"_qs + after);
+}
+
+void TestRichText::controlCharactersRoundTrip_data() {
+    // What a body keeps of the characters that are not text once it is stored and read back.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("tab") << u"a\tb"_qs << u"a\tb"_qs;
+    QTest::newRow("line feed, CR, CR LF") << u"a\nb\rc\r\nd"_qs << u"a\nb\nc\nd"_qs;
+    QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_qs << u"a\u2028b\nc"_qs;
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << u"ab"_qs;
+    QString c0;
+    for (char16_t c = 1; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') c0 += QChar(c);
+    QTest::newRow("other C0 controls") << u"a"_qs + c0 + u"b"_qs << u"ab"_qs;
+    QTest::newRow("DEL and C1 kept") << u"a\u007F\u0085\u009Fb"_qs << u"a\u007F\u0085\u009Fb"_qs;
+    QTest::newRow("lone surrogates")
+        << u"a"_qs + QChar(0xD800) + u"b"_qs + QChar(0xDC00) << u"a\uFFFDb\uFFFD"_qs;
+    QTest::newRow("pair kept") << u"a😀b"_qs << u"a😀b"_qs;
+}
+
+void TestRichText::controlCharactersRoundTrip() {
+    QFETCH(QString, typed);
+    QFETCH(QString, read);
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(typed);
+    const QString rtf = toRtf(doc);
+    QTextDocument back;
+    QVERIFY(fromRtf(back, rtf));
+    QCOMPARE(textOf(back), read);
+}
+
 // ---- the reader on documents as other programs write them
 
 void TestRichText::fixtures_data() {
@@ -813,6 +875,8 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("\\urtf") << uR"({\urtf1 a})"_qs << u"a"_qs;
     QTest::newRow("literal non-ASCII") << u"{\\rtf1 ünï}"_qs << u"ünï"_qs;
     QTest::newRow("control characters") << u"{\\rtf1 a\u0001\u0000b\\'07c\tc}"_qs << u"abc\tc"_qs;
+    QTest::newRow("line feed and CR as characters")
+        << uR"({\rtf1 a\'0ab\u13?c\'0d\'0ad})"_qs << u"a\u2028b\u2028c\u2028d"_qs;
     QTest::newRow("\\upr") << uR"({\rtf1{\upr{ansi}{\*\ud{uni}}}})"_qs << u"uni"_qs;
 }
 
