@@ -258,7 +258,12 @@ void CJournalView::ResetModified(bool cancel) {
 void CJournalView::OnBroadcast(int code) {
     switch (code) {
         case Broadcast::CategoryReset:
-            if (EditMode == EditAdding || EditMode == EditBrowsing) ResetModified(true);
+            // The view empties: a changed record is offered for saving first, as a module
+            // switch offers it.
+            if (EditMode == EditAdding || EditMode == EditBrowsing) {
+                SavePrompt();
+                ResetModified(true);
+            }
             currentId() = 0;
             emptyFlag() = true;
             m_wndList->deleteAllItems();
