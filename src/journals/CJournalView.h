@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "journals/EmptyHint.h"
@@ -110,7 +111,10 @@ public:
     void OnSaveCommand();
     void OnCancel();
     void OnDelete();
-    void SavePrompt();
+    // Offers a changed record for saving. False when its save was refused (a driver error, or
+    // a text that does not fit): what the user typed stays in the view, in the same edit
+    // state, and the caller does not move on.
+    bool SavePrompt();
     void SaveNewRecord();
     void SaveEditedRecord();
     void RestoreAfterError();
@@ -169,7 +173,11 @@ private:
     // Neither adding a record nor finding one: the rule of New and of the moves.
     static bool NotAddingOrFinding();
 
-    bool WriteRecord(WaitCursor& wait);
+    bool WriteRecord(WaitCursor& wait, const std::function<void()>& write);
+    bool MemoFits() const;
+    // The widths of the title and memo columns of the journal's table.
+    int titleWidth() const;
+    int memoWidth() const;
     // After a new record is written or the shown one deleted: the list and the keyset take
     // that one row, and the view shows what a requery would have shown. False when the
     // change cannot be taken over row by row (the caller then requeries).
@@ -213,4 +221,6 @@ private:
     std::unique_ptr<CVerbFarmSet> m_pVerbFarmSet;
     std::unique_ptr<CNounFarmSet> m_pNounFarmSet;
     bool m_bBodyChanged = false;
+    // The last save offered was refused and the user's text kept: the caller stays.
+    bool m_bSaveRefused = false;
 };

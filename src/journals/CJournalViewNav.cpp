@@ -44,7 +44,8 @@ void CJournalView::InstallNavCommands() {
 }
 
 bool CJournalView::OnMove(int commandId) {
-    SavePrompt();
+    // A refused save keeps the user's text shown: no move.
+    if (!SavePrompt()) return false;
     int row = -1;
     switch (commandId) {
         case ID_RECORD_FIRST:
@@ -87,7 +88,7 @@ void CJournalView::LoadSelected() {
         // Saving a new record inserts its row and may move the one asked for: that record is
         // found again by its id, and the list then marks the row that is shown.
         const qint64 id = rowId(row);
-        SavePrompt();
+        if (!SavePrompt()) return;
         if (emptyFlag()) return;
         row = id != 0 ? int(m_pSet->FindRow("cID", id)) : -1;
         if (row < 0) row = m_wndList->firstSelectedItem();
@@ -136,7 +137,7 @@ void CJournalView::OnCalendarEvent3() {
         const int month = m_wndCalendar->GetMonth();
         const int day = m_wndCalendar->GetDay();
         OnSaveCommand();
-        ResetModified(false);
+        if (!m_bSaveRefused) ResetModified(false);
         if (day != 0) {
             // Putting it back is the view's own move, not the user's: no events.
             const QSignalBlocker block(m_wndCalendar);
@@ -150,7 +151,7 @@ void CJournalView::OnCalendarEvent3() {
 void CJournalView::OnCalendarEvent4() {
     if (SavesPendingOnYearChange() && EditMode == EditAdding) {
         OnSaveCommand();
-        ResetModified(false);
+        if (!m_bSaveRefused) ResetModified(false);
     }
     if (m_bYearGuard) {
         m_bYearGuard = false;
