@@ -269,7 +269,12 @@ void CJournalView::ResetModified(bool cancel) {
 void CJournalView::OnBroadcast(int code) {
     switch (code) {
         case Broadcast::CategoryReset:
-            if (EditMode == EditAdding || EditMode == EditBrowsing) ResetModified(true);
+            // The view empties: a changed record is offered for saving first, as a module
+            // switch offers it. A refused save keeps the record and its text on screen.
+            if (EditMode == EditAdding || EditMode == EditBrowsing) {
+                if (!SavePrompt()) break;
+                ResetModified(true);
+            }
             currentId() = 0;
             emptyFlag() = true;
             m_wndList->deleteAllItems();
