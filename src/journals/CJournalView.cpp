@@ -12,6 +12,7 @@
 #include "data/CCounterSet.h"
 #include "data/CNounFarmSet.h"
 #include "data/CVerbFarmSet.h"
+#include "data/Schema.h"
 #include "journals/CJournalViewShared.h"
 #include "platform/core/Clock.h"
 #include "platform/db/DbError.h"
@@ -32,8 +33,17 @@ namespace gui = mv::gui;
 
 namespace {
 
-constexpr int kMaxTitleChars = 128;
 constexpr long kMaxBodyChars = 10240000;
+
+// The width of a column of the set's table, as the file's layout gives it.
+int columnWidth(const RecordSet& set, QLatin1String column) {
+    QString table = set.GetDefaultSQL();
+    table.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (const mv::data::TableDef* t = mv::data::FindTable(table))
+        for (const mv::data::ColumnDef& c : t->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.width;
+    return 0;
+}
 
 // Handlers of control events: nothing thrown may leave the event.
 template <class F>
@@ -198,7 +208,7 @@ void CJournalView::OpenRecordsets() {
     QString dateColumn = m_module.dateSort;
     dateColumn.remove(u'[').remove(u']');
     m_pSet->SetPeekColumns({QStringLiteral("cID"), dateColumn, QStringLiteral("title")});
-    m_pSet->Open(RecordSet::dynaset, m_module.openSql);
+    m_pSet->Open(RecordSet::dynaset, m_module.openWithDefaultSql ? QString() : m_module.openSql);
     if (m_pSet->IsBOF()) {
         EnterEmptyState();
     } else {
@@ -218,7 +228,8 @@ void CJournalView::BuildFilter() {
 void CJournalView::Requery() {
     // The requery moves the set: changes of the shown record are offered for saving first, or
     // they would go into whichever record the set lands on.
-    if ((EditMode == EditAdding || EditMode == EditBrowsing) && IsChanged()) SavePrompt();
+    if ((EditMode == EditAdding || EditMode == EditBrowsing) && IsChanged() && !SavePrompt())
+        return;
     WaitCursor wait;
     BuildFilter();
     if (!m_pSet->CanRestart() || !m_pSet->Requery()) {
@@ -387,8 +398,9 @@ void CJournalView::DoDataExchange(bool save) {
         *m_fields.memo = QLatin1Char('\'') + m_wndBody->GetRtfText() + QLatin1Char('\'');
     } else {
         setPane(0, str(IDS_LOADING));
-        // The edit takes at most 128 characters from the user, but never cuts a stored title.
-        m_wndTitle->setMaxLength(qMax(kMaxTitleChars, int(m_fields.title->size())));
+        // The edit takes what the column holds; a stored title is never cut (an edit's limit
+        // counts UTF-16 units, a column characters).
+        m_wndTitle->setMaxLength(qMax(titleWidth(), int(m_fields.title->size())));
         m_wndTitle->setText(*m_fields.title);
         const QString& memo = *m_fields.memo;
         if (memo.size() >= 3) {
@@ -425,9 +437,16 @@ void CJournalView::ClearFields() {
     m_fields.title->clear();
     m_fields.memo->clear();
     m_wndBody->SetRtfText(QString());
-    m_wndTitle->setMaxLength(kMaxTitleChars);
+    m_wndTitle->setMaxLength(titleWidth());
     m_wndTitle->setText(QString());
 }
+
+int CJournalView::titleWidth() const {
+    const int w = columnWidth(*m_pSet, QLatin1String("title"));
+    return w > 0 ? w : 32767;
+}
+
+int CJournalView::memoWidth() const { return columnWidth(*m_pSet, QLatin1String("memo")); }
 
 // --- window title and fields -----------------------------------------------------------
 
