@@ -243,15 +243,14 @@ void CJournalView::OnDelete() {
     const long id = *m_fields.id;
     // The links and the record in one transaction: one write to the disk, and a link delete
     // that fails (it shows its own message) leaves the record and all its links in place.
-    struct LinkDeleteFailed {};
     try {
         m_pSet->m_pDatabase->Transaction([&] {
             if (m_pVerbFarmSet->DeleteForRecord(id) == 0 ||
                 m_pNounFarmSet->DeleteForRecord(id) == 0)
-                throw LinkDeleteFailed{};
+                throw StepReported{};
             DeleteCurrentRecord();
         });
-    } catch (const LinkDeleteFailed&) {
+    } catch (const StepReported&) {
     } catch (const mv::db::DbError& e) {
         MessageService::current().showText(e.text(), gui::MB_OK | gui::MB_ICONSTOP);
     }
