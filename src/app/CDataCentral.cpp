@@ -142,7 +142,8 @@ void CDataCentral::paintEvent(QPaintEvent*) {
     p.drawPixmap(rect(), m_background, QRect(0, 0, 800, 600));
 }
 
-void CDataCentral::HideControls() {
+bool CDataCentral::HideControls() {
     m_blackOut = true;
     repaint();
+    return true;
 }

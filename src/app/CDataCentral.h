@@ -34,7 +34,7 @@ public:
     void OnInitialUpdate() override;
     mv::db::RecordSet* OnGetRecordset() override;
     void ApplyFont(int keep) override;
-    void HideControls() override;
+    bool HideControls() override;
     bool IsEmpty() override;
 
     // The command a click on that control posts.

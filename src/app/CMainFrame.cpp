@@ -403,7 +403,8 @@ QString CMainFrame::ModuleTitle(int m) {
 
 void CMainFrame::SwitchModule(int m) {
     mv::ui::WaitCursor wait;
-    if (ActiveModuleView) ActiveModuleView->HideControls();
+    // A refused save keeps the view, its text and the module.
+    if (ActiveModuleView && !ActiveModuleView->HideControls()) return;
     ShowMenu(MenuOfModule(m));
     ApplyModuleBars(m);
     if (m != Module::Launcher && !m_app.ViewTable[m]) {
@@ -539,12 +540,18 @@ void CMainFrame::LayoutCategoryLists(int clientWidth) {
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
     // Leaving the program leaves the view as a module switch does: its save question first
-    // (OK saves, Cancel drops the changes); the program ends either way.
+    // (OK saves, Cancel drops the changes). A refused save keeps the program open with the text.
     if (!m_closing && ActiveModuleView) {
         m_closing = true;
-        runGuarded([] {
-            if (ActiveModuleView) ActiveModuleView->HideControls();
+        bool leave = true;
+        runGuarded([&leave] {
+            if (ActiveModuleView) leave = ActiveModuleView->HideControls();
         });
+        if (!leave) {
+            m_closing = false;
+            e->ignore();
+            return;
+        }
     }
     QMainWindow::closeEvent(e);
 }

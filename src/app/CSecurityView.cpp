@@ -206,7 +206,7 @@ void CSecurityView::ApplyFont(int keep) {
         if (b) b->setFont(ViewFont());
 }
 
-void CSecurityView::HideControls() {
+bool CSecurityView::HideControls() {
     for (QLabel* l : m_labels)
         if (l) l->hide();
     for (QLineEdit* e : m_edits)
@@ -214,6 +214,7 @@ void CSecurityView::HideControls() {
     for (QPushButton* b : m_buttons)
         if (b) b->hide();
     repaint();
+    return true;
 }
 
 bool CSecurityView::IsEmpty() { return m_security ? m_security->m_bEmpty : true; }

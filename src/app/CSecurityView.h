@@ -37,7 +37,7 @@ public:
     mv::db::RecordSet* OnGetRecordset() override;
     void ApplyColors() override;
     void ApplyFont(int keep) override;
-    void HideControls() override;
+    bool HideControls() override;
     bool IsEmpty() override;
 
     bool CheckCurrentSettings();

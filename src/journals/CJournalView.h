@@ -91,7 +91,7 @@ public:
     void OnInitialUpdate() override;
     void ApplyColors() override;
     void ApplyFont(int keep) override;
-    void HideControls() override;
+    bool HideControls() override;
     void OnBroadcast(int code) override;
     mv::db::RecordSet* GetRecordset() override { return m_pSet.get(); }
     bool IsEmpty() override;

@@ -57,11 +57,12 @@ void CJournalView::ApplyFont(int keep) {
     m_wndBody->SetFont(font);
 }
 
-void CJournalView::HideControls() {
-    // A new record pending on an empty table is offered too.
-    if (!emptyFlag() || EditMode == EditAdding) SavePrompt();
+bool CJournalView::HideControls() {
+    // A new record pending on an empty table is offered too. A refused save keeps the view.
+    if ((!emptyFlag() || EditMode == EditAdding) && !SavePrompt()) return false;
     for (QWidget* w : std::initializer_list<QWidget*>{m_wndCalendar, m_wndList, m_wndLabel,
                                                       m_wndTitle, m_wndBody})
         w->hide();
     repaint();
+    return true;
 }

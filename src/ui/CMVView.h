@@ -106,7 +106,9 @@ public:
     // keep 0: reads the module's Fonts row and makes the view font; otherwise nothing.
     // Derived views call the base, then put ViewFont() on their controls.
     virtual void ApplyFont(int keep);
-    virtual void HideControls() {}
+    // Hides the view's controls before the view is left; false when it must stay (a pending
+    // save was refused: its text is kept and the module switch or exit stops).
+    virtual bool HideControls() { return true; }
     virtual void OnBroadcast(int code) { Q_UNUSED(code); }
     virtual mv::db::RecordSet* GetRecordset() { return nullptr; }
     // TRUE when the view's set has no row to show.

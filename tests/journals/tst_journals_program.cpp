@@ -103,6 +103,7 @@ private slots:
     void exitAsksToSaveTheChangedNote();
     void diaryAndToDoOpenFromLauncherAndFrame_data();
     void diaryAndToDoOpenFromLauncherAndFrame();
+    void refusedSaveKeepsTheViewOnLeaving();
 };
 
 void TestJournalsProgram::newNoteSurvivesARestart() {
@@ -329,6 +330,89 @@ void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame() {
                      QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [title] = 'Kept'").arg(table))
                  .toInt(),
              1);
+    services.Shutdown();
+    app.ExitInstance();
+}
+
+// The save question on leaving is answered OK but the database refuses the write: a module switch
+// stops and the program stays open, with the view and the user's text.
+void TestJournalsProgram::refusedSaveKeepsTheViewOnLeaving() {
+    mv::test::ProgramFixture fixture;
+    fixture.installDialogs();
+    ScriptedMessageService& messages = fixture.messages;
+    ShellStartupServices& services = InstallShellStartup();
+    services.SplashMs = 10;
+    CMainFrame::SetWindowClassName(
+        QStringLiteral("CMainFrame-journals-refused-%1").arg(QCoreApplication::applicationPid()));
+    const QString install = fixture.dir.filePath(QStringLiteral("install"));
+    QVERIFY(QDir().mkpath(install));
+    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
+    const QString registry = fixture.dir.filePath(QStringLiteral("sources.ini"));
+    UserLogin.RegistryPath = registry;
+    fixture.profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
+    fixture.profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
+    fixture.dialogs.onExec(QStringLiteral("179"), [](QDialog& d) {
+        login(d, QStringLiteral("alice"), QStringLiteral("pw1"));
+        return d.result();
+    });
+
+    CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
+    QVERIFY(app.InitInstance());
+    CNotepadView* view = openNotepad();
+    QVERIFY(view);
+    messages.setNextAnswer(IDOK);
+    clickDay(view->Calendar(), 16);
+    QTest::keyClicks(view->TitleEdit(), QStringLiteral("Plans"));
+    messages.setNextAnswer(IDOK);
+    QVERIFY(app.Router().execute(RecordCmd::Save));
+    QCOMPARE(EditMode, EditBrowsing);
+
+    CurrentDatabase->ExecuteSQL(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON NotePad BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    QTest::keyClicks(view->TitleEdit(), QStringLiteral(" more"));
+    QTest::keyClicks(view->Body(), QStringLiteral("typed"));
+    CMainFrame* frame = app.MainFrame();
+    const QString title = frame->windowTitle();
+
+    const auto refusedAndKept = [&] {
+        QCOMPARE(messages.log().size(), 2);
+        QCOMPARE(messages.log().first().id, 51468u);  // the save question, answered OK
+        QVERIFY(messages.last().id != 51468u);        // then the refusal
+        QCOMPARE(ActiveModuleView, static_cast<CMVView*>(view));
+        QCOMPARE(frame->PaneView(), static_cast<CMVView*>(view));
+        QVERIFY(frame->isVisible() && !view->TitleEdit()->isHidden() && !view->Body()->isHidden());
+        QCOMPARE(frame->windowTitle(), title);
+        QCOMPARE(view->TitleEdit()->text(), QStringLiteral("Plans more"));
+        QCOMPARE(view->Body()->toPlainText(), QStringLiteral("typed"));
+        QCOMPARE(EditMode, EditBrowsing);
+        QCOMPARE(
+            CurrentDatabase->QueryValue(QStringLiteral("SELECT [title] FROM NotePad")).toString(),
+            QStringLiteral("Plans"));
+    };
+
+    messages.clear();
+    messages.setNextAnswer(IDOK);
+    QVERIFY(app.Router().execute(33071));  // to the diary
+    refusedAndKept();
+
+    messages.clear();
+    messages.setNextAnswer(IDOK);
+    QVERIFY(!frame->close());
+    refusedAndKept();
+
+    messages.clear();
+    messages.setNextAnswer(IDOK);
+    QVERIFY(app.Router().execute(57665));  // File > Exit
+    refusedAndKept();
+
+    // Once the write goes through, the switch goes on with the text saved.
+    CurrentDatabase->ExecuteSQL(QStringLiteral("DROP TRIGGER refuse"));
+    messages.clear();
+    messages.setNextAnswer(IDOK);
+    QVERIFY(app.Router().execute(33071));
+    QVERIFY(dynamic_cast<CDiaryView*>(ActiveModuleView));
+    QCOMPARE(CurrentDatabase->QueryValue(QStringLiteral("SELECT [title] FROM NotePad")).toString(),
+             QStringLiteral("Plans more"));
     services.Shutdown();
     app.ExitInstance();
 }

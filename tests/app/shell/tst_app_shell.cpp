@@ -70,7 +70,10 @@ public:
     // As a view's first font would: the frame lays its lists out only for a line height.
     TestView() : CMVView(1000), serial(++g_viewSerial) { LineHeight = 16; }
     bool IsEmpty() override { return empty; }
-    void HideControls() override { ++hides; }
+    bool HideControls() override {
+        ++hides;
+        return true;
+    }
     void OnBroadcast(int code) override { broadcasts << code; }
     void OnInitialUpdate() override { ++initialUpdates; }
     int serial;
