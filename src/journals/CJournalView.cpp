@@ -157,11 +157,12 @@ void CJournalView::OnInitialUpdate() {
     }
     m_wndList->setImageList(m_largeImages, gui::LVSIL_NORMAL);
     m_wndList->setImageList(m_smallImages, gui::LVSIL_SMALL);
-    const QString headers[] = {m_module.firstHeader,   QStringLiteral("ID"),
-                               QStringLiteral("Day"),  QStringLiteral("Month"),
-                               QStringLiteral("Year"), QStringLiteral("DOW")};
-    const int widths[] = {400, 50, 50, 100, 50, 100};
-    for (int c = 0; c < 6; ++c) m_wndList->insertColumn(c, headers[c], gui::LVCFMT_LEFT, widths[c]);
+    m_wndList->appendColumns({{m_module.firstHeader, gui::LVCFMT_LEFT, 400},
+                              {QStringLiteral("ID"), gui::LVCFMT_LEFT, 50},
+                              {QStringLiteral("Day"), gui::LVCFMT_LEFT, 50},
+                              {QStringLiteral("Month"), gui::LVCFMT_LEFT, 100},
+                              {QStringLiteral("Year"), gui::LVCFMT_LEFT, 50},
+                              {QStringLiteral("DOW"), gui::LVCFMT_LEFT, 100}});
     ApplyFont(0);
     ApplyColors();
     showCalendarDate(moduleDate());

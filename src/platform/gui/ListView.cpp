@@ -119,12 +119,20 @@ public:
     int shown() const { return m_shown; }
 
     void insertColumnAt(int column, const QString& heading, int format) {
+        insertColumnsAt(column, {heading}, {format});
+    }
+    void insertColumnsAt(int column, const QStringList& heads, const QList<int>& fmts) {
+        if (heads.isEmpty()) return;
         flush();
-        beginInsertColumns({}, column, column);
-        headings.insert(column, heading);
-        formats.insert(column, format);
+        const int n = int(heads.size());
+        beginInsertColumns({}, column, column + n - 1);
+        for (int k = 0; k < n; ++k) {
+            headings.insert(column + k, heads[k]);
+            formats.insert(column + k, fmts[k]);
+        }
         for (auto& r : rows)
-            if (r && column <= r->text.size()) r->text.insert(column, QString());
+            if (r && column <= r->text.size())
+                for (int k = 0; k < n; ++k) r->text.insert(column, QString());
         endInsertColumns();
     }
 
@@ -488,6 +496,20 @@ int ListView::insertColumn(int column, const QString& heading, int format, int w
     if (width >= 0) m_details->setColumnWidth(column, width);
     syncToViews();
     return column;
+}
+
+void ListView::appendColumns(const QList<Column>& columns) {
+    const int first = m_model->columnCount();
+    QStringList heads;
+    QList<int> fmts;
+    for (const Column& c : columns) {
+        heads << c.heading;
+        fmts << c.format;
+    }
+    m_model->insertColumnsAt(first, heads, fmts);
+    for (int k = 0; k < int(columns.size()); ++k)
+        if (columns[k].width >= 0) m_details->setColumnWidth(first + k, columns[k].width);
+    syncToViews();
 }
 
 int ListView::columnCount() const { return int(m_model->headings.size()); }

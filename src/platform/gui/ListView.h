@@ -79,6 +79,13 @@ public:
 
     // Returns the index of the new column, -1 when it could not be added.
     int insertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
+    // Several columns at the end in one insertion: the header measures its sections once.
+    struct Column {
+        QString heading;
+        int format = LVCFMT_LEFT;
+        int width = -1;
+    };
+    void appendColumns(const QList<Column>& columns);
     int columnCount() const;
     QString columnHeading(int column) const;
     int columnWidth(int column) const;
