@@ -73,10 +73,35 @@ void Database::Close() {
     const auto sets = m_sets;
     for (RecordSet* rs : sets) rs->DetachFromDatabase();
     m_sets.clear();
+    for (sqlite3_stmt* st : std::as_const(m_statements)) sqlite3_finalize(st);
+    m_statements.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+sqlite3_stmt* Database::TakeStatement(const QByteArray& sql) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_statements.find(sql);
+    if (it == m_statements.end()) return nullptr;
+    sqlite3_stmt* st = it.value();
+    m_statements.erase(it);
+    return st;
+}
+
+void Database::KeepStatement(sqlite3_stmt* st) {
+    if (!st) return;
+    // Enough for the sets of a few views; past that a statement is simply finalized.
+    constexpr qsizetype kKept = 64;
+    std::lock_guard lock(m_mutex);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (!m_db || m_statements.size() >= kKept) {
+        sqlite3_finalize(st);
+        return;
+    }
+    m_statements.insert(QByteArray(sqlite3_sql(st)), st);
 }
 
 QString Database::FilePath() const { return m_path; }

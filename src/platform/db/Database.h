@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,6 +13,7 @@
 #include "platform/db/DbError.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace mv::db {
 
@@ -72,12 +75,17 @@ private:
     // Record sets register while open so that Close can detach them.
     void Attach(RecordSet* rs);
     void Detach(RecordSet* rs);
+    // Record sets' prepared statements kept by their text for the next set that runs the same
+    // one (a view opened again prepares nothing); finalized when the connection closes.
+    sqlite3_stmt* TakeStatement(const QByteArray& sql);
+    void KeepStatement(sqlite3_stmt* st);
 
     sqlite3* m_db = nullptr;
     QString m_path;
     bool m_readOnly = false;
     mutable std::recursive_mutex m_mutex;
     std::set<RecordSet*> m_sets;
+    QMultiHash<QByteArray, sqlite3_stmt*> m_statements;
     mutable QStringList m_log;
 };
 
@@ -91,6 +99,10 @@ class DatabaseAccess {
     static std::recursive_mutex& Mutex(const Database& db) { return db.m_mutex; }
     static void Attach(Database& db, RecordSet* rs) { db.Attach(rs); }
     static void Detach(Database& db, RecordSet* rs) { db.Detach(rs); }
+    static sqlite3_stmt* TakeStatement(Database& db, const QByteArray& sql) {
+        return db.TakeStatement(sql);
+    }
+    static void KeepStatement(Database& db, sqlite3_stmt* st) { db.KeepStatement(st); }
     static void LogStatement(const Database& db, const QString& accessSql) {
         db.LogStatement(accessSql);
     }

@@ -165,8 +165,11 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
         (QStringLiteral("SELECT rowid, ") + m_columnList + QStringLiteral(" FROM [") + m_table +
          QStringLiteral("] WHERE rowid IN (") + marks + u')')
             .toUtf8();
-    int rc = sqlite3_prepare_v3(DatabaseAccess::Handle(*m_db), read.constData(), int(read.size()),
-                                SQLITE_PREPARE_PERSISTENT, &m_readStmt, nullptr);
+    m_readStmt = DatabaseAccess::TakeStatement(*m_db, read);
+    int rc = m_readStmt ? SQLITE_OK
+                        : sqlite3_prepare_v3(DatabaseAccess::Handle(*m_db), read.constData(),
+                                             int(read.size()), SQLITE_PREPARE_PERSISTENT,
+                                             &m_readStmt, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = DatabaseAccess::LastDriverText(*m_db);
         closeStatements();
@@ -210,7 +213,8 @@ void RecordSet::buildKeyset(bool log, bool run) {
     // come in batches as the set moves.
     auto prepare = [this](const QString& access) {
         const QByteArray sql = TranslateAccess(access).toUtf8();
-        sqlite3_stmt* st = nullptr;
+        sqlite3_stmt* st = DatabaseAccess::TakeStatement(*m_db, sql);
+        if (st) return st;
         const int rc = sqlite3_prepare_v2(DatabaseAccess::Handle(*m_db), sql.constData(),
                                           int(sql.size()), &st, nullptr);
         if (rc != SQLITE_OK) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
@@ -248,7 +252,7 @@ void RecordSet::buildKeyset(bool log, bool run) {
         }
     }
     if (complete && rc != SQLITE_DONE) failWith(st, rc);
-    sqlite3_finalize(st);
+    DatabaseAccess::KeepStatement(*m_db, st);
     if (!complete) {
         // Same filter and order (rowid breaks ties), under the same lock: the keys read so
         // far are the first ones of this pass.
@@ -257,7 +261,7 @@ void RecordSet::buildKeyset(bool log, bool run) {
         all.reserve(keys.size() * 4);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) all.push_back(sqlite3_column_int64(st, 0));
         if (rc != SQLITE_DONE) failWith(st, rc);
-        sqlite3_finalize(st);
+        DatabaseAccess::KeepStatement(*m_db, st);
         if (all.size() < keys.size() || !std::equal(keys.begin(), keys.end(), all.begin()))
             rows.clear();
         keys = std::move(all);
@@ -310,7 +314,9 @@ void RecordSet::closeStatements() {
     m_peekStamp = -1;
     m_peekRows.clear();
     m_compareSort.clear();
-    for (sqlite3_stmt** st : {&m_readStmt, &m_compareStmt, &m_peekStmt}) {
+    DatabaseAccess::KeepStatement(*m_db, m_readStmt);
+    m_readStmt = nullptr;
+    for (sqlite3_stmt** st : {&m_compareStmt, &m_peekStmt}) {
         if (*st) {
             sqlite3_finalize(*st);
             *st = nullptr;
