@@ -78,6 +78,7 @@ private slots:
     void failedNestedStepRollsBack();
     void rowsBeyondTheReadCache();
     void keysReadWhenUsed();
+    void keptStatementsServeTheNextSet();
 };
 
 void TestDb::translate_data() {
@@ -715,6 +716,48 @@ void TestDb::keysReadWhenUsed() {
     } catch (const DbError& e) {
         QVERIFY(e.text().contains(QStringLiteral("nosuch")));
     }
+}
+
+// A closed set's statements serve the next set of the same text; two sets open at once do not
+// share one, and a table made anew under a kept statement is read as it is now.
+void TestDb::keptStatementsServeTheNextSet() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 3));
+    const auto ids = [](NoteSet& rs) {
+        QList<int> seen;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) seen << rs.m_cID;
+        return seen;
+    };
+    {
+        NoteSet a(&db), b(&db);
+        a.m_strSort = b.m_strSort = QStringLiteral("[cID]");
+        a.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+        b.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+        a.MoveNext();
+        QCOMPARE(a.m_cID, 2);
+        QCOMPARE(ids(b), (QList<int>{1, 2, 3}));
+        QCOMPARE(a.m_cID, 2);
+        QCOMPARE(a.m_title, QStringLiteral("t2"));
+    }
+    db.ExecuteSQL(QStringLiteral("DROP TABLE [Note]"));
+    db.ExecuteSQL(QStringLiteral(
+        "CREATE TABLE [Note] (title TEXT, memo TEXT, cID INTEGER, date TEXT, extra TEXT)"));
+    db.Execute(QStringLiteral("INSERT INTO [Note] (cID, title) VALUES (?, ?)"),
+               {9, QStringLiteral("new")});
+    {
+        NoteSet c(&db);
+        c.m_strSort = QStringLiteral("[cID]");
+        c.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+        QCOMPARE(ids(c), QList<int>{9});
+        c.MoveFirst();
+        QCOMPARE(c.m_title, QStringLiteral("new"));
+    }
+    db.Close();  // with statements kept
+    db.OpenFile(dir.filePath(QStringLiteral("t.mdb")));
+    NoteSet d(&db);
+    d.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+    QCOMPARE(d.m_cID, 9);
 }
 
 QTEST_GUILESS_MAIN(TestDb)
