@@ -108,6 +108,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     InstallEditCommands();
     InstallNavCommands();
     InstallFormatCommands();
+    InstallFindCommands();
     if (m_module.printCommand)
         enableWhen(m_module.printCommand,
                    [this] { return !emptyFlag() && EditMode != EditAdding; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -21,6 +22,11 @@ class QPushButton;
 namespace mv::db {
 class RecordSet;
 }
+
+namespace mv::gui {
+class FindDialog;
+struct FindReplace;
+}  // namespace mv::gui
 
 namespace mv::ui {
 class WaitCursor;
@@ -43,9 +49,9 @@ inline constexpr int NewButton = 1219;
 // One class over several files, one concern each: CJournalView.cpp (construction, record
 // sets, list rows, memo storage), CJournalViewEdit.cpp (new, save, cancel, delete),
 // CJournalViewNav.cpp (moves, list selection, sort and style, calendar events),
-// CJournalViewFormat.cpp (format commands) and CJournalViewLayout.cpp (geometry, colours,
-// font). A new concern gets a file of its own and an Install...Commands call in the
-// constructor.
+// CJournalViewFormat.cpp (format commands), CJournalViewFind.cpp (find) and CJournalViewLayout.cpp
+// (geometry, colours, font). A new concern gets a file of its own and an Install...Commands call in
+// the constructor.
 //
 // Edit states (EditMode): 0 nothing shown, 1 a new record is being added (the set is in
 // AddNew), 2 browsing with the shown record held for editing (Edit).
@@ -126,6 +132,11 @@ public:
     void OnCalendarEvent3();
     void OnCalendarEvent4();
 
+    // Finding a record by its title or stored memo (CJournalViewFind.cpp).
+    void OnFind();
+    void OnFindReplace(mv::gui::FindReplace* record);
+    mv::gui::FindDialog* FindDlg() const;
+
     // The record is changed: the body or the title edit was changed by the user.
     bool IsChanged() const;
 
@@ -166,6 +177,7 @@ private:
     void InstallEditCommands();
     void InstallNavCommands();
     void InstallFormatCommands();
+    void InstallFindCommands();
     // Neither adding a record nor finding one: the rule of New and of the moves.
     static bool NotAddingOrFinding();
 
@@ -211,4 +223,14 @@ private:
     std::unique_ptr<CVerbFarmSet> m_pVerbFarmSet;
     std::unique_ptr<CNounFarmSet> m_pNounFarmSet;
     bool m_bBodyChanged = false;
+    // The search: its dialog, whether it found a record yet, the position it started from and
+    // the dialog's last notification.
+    QPointer<mv::gui::FindDialog> m_pFindDlg;
+    bool m_bFoundOnce = false;
+    long m_nFindStart = 0;
+    mv::gui::FindReplace* m_pFindNotify = nullptr;
+    // The row index of the first record from row on, in the direction, whose stored title or
+    // memo holds text; -1 when none does.
+    long findFrom(long row, bool down, bool matchCase, const QString& text);
+    void holdForEditing();
 };

@@ -594,6 +594,16 @@ long RecordSet::FindRow(const char* column, qint64 value) {
     return -1;
 }
 
+long RecordSet::NextRowWithKey(long from, int direction, const QSet<qint64>& keys) const {
+    if (!m_open || keys.isEmpty() || from < 0 || from >= GetKeyCount()) return -1;
+    const long step = direction < 0 ? -1 : 1;
+    for (long pos = positionOfRow(from); pos >= 0 && pos < long(m_keys.size()); pos += step) {
+        if (m_deleted[size_t(pos)]) continue;
+        if (keys.contains(m_keys[size_t(pos)])) return pos - deletedBefore(pos);
+    }
+    return -1;
+}
+
 qint64 RecordSet::LastInsertedKey() const {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     return m_db->IsOpen() ? sqlite3_last_insert_rowid(DatabaseAccess::Handle(*m_db)) : 0;

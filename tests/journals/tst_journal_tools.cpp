@@ -1,0 +1,263 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+#include "categories/CCategoryManager.h"
+#include "data/CurrentIds.h"
+#include "journals/CNotepadView.h"
+#include "journals/EmptyHint.h"
+#include "platform/db/Database.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/FindDialog.h"
+#include "platform/gui/MessageService.h"
+#include "platform/gui/ResourceBundle.h"
+#include "support/CategoryManagers.h"
+#include "support/Fixtures.h"
+#include "support/Rows.h"
+#include "ui/AppState.h"
+#include "ui/CRichText.h"
+
+// The journal view's tools: find, the clipboard commands, select all and printing.
+
+using namespace mv::gui;
+
+namespace {
+
+constexpr int kModule = 2;
+constexpr int kFind = 57636;
+constexpr int kFindRecord = 32782;
+
+// Notes of module 2 filed under the built-in primary 1, which a newly opened view lists.
+struct Fixture : mv::test::ViewFixture {
+    std::unique_ptr<CNotepadView> view;
+
+    Fixture() {
+        SetEmptyHintStarter([](EmptyHintRecord) {});
+        teardown.add([] { SetEmptyHintStarter({}); });
+        mv::test::LoadCategoryManagers(teardown);
+        NotepadListStyle = 1;
+        frame.window.resize(900, 700);
+        frame.window.show();
+    }
+
+    void note(long id, const char* when, const QString& title,
+              const QString& memo = QStringLiteral("'plain'")) {
+        mv::test::InsertNote(db, id, mv::test::At(when), title, memo);
+        mv::test::FilePrimary(db, id, 1, kModule);
+    }
+
+    CNotepadView* open(long current = 0) {
+        CurrentNotepadID = current;
+        view = std::make_unique<CNotepadView>();
+        ActiveModuleView = view.get();
+        view->CreateView(kModule);
+        view->setGeometry(0, 0, 880, 680);
+        view->show();
+        return view.get();
+    }
+
+    QVariant value(const char* column, long id) {
+        return db.QueryValue(
+            QStringLiteral("SELECT [%1] FROM NotePad WHERE [cID] = ?").arg(QLatin1String(column)),
+            {qlonglong(id)});
+    }
+    QList<unsigned> asked() const {
+        QList<unsigned> ids;
+        for (const auto& e : messages.log()) ids << e.id;
+        return ids;
+    }
+
+    // Types text into the open find dialog and presses Find Next.
+    void findNext(const QString& text, bool matchCase = false, bool down = true) {
+        FindDialog* dlg = view->FindDlg();
+        QVERIFY(dlg);
+        dlg->findChild<QLineEdit*>(QStringLiteral("findWhat"))->setText(text);
+        dlg->findChild<QCheckBox*>(QStringLiteral("matchCase"))->setChecked(matchCase);
+        dlg->findChild<QRadioButton*>(down ? QStringLiteral("down") : QStringLiteral("up"))
+            ->setChecked(true);
+        auto* button = dlg->findChild<QPushButton*>(QStringLiteral("findNext"));
+        if (button->isEnabled()) button->click();
+    }
+    long shownId() const { return CurrentNotepadID; }
+};
+
+}  // namespace
+
+class TestJournalTools : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE);
+    }
+
+    void findEnableRules();
+    void findWhat_data();
+    void findWhat();
+    void findStepsOnAndEndsAtTheEnd();
+    void findUpAndPlaceholder();
+    void findAsksBeforeDroppingChanges();
+    void findInLargeBody();
+};
+
+void TestJournalTools::findEnableRules() {
+    Fixture f;
+    f.note(1, "2024-01-01 09:00:00", QStringLiteral("Only"));
+    CNotepadView* v = f.open();
+    // One record: nothing else to find.
+    for (int id : {kFind, kFindRecord}) QCOMPARE(v->commandEnabled(id), std::optional(false));
+    f.note(2, "2024-01-02 09:00:00", QStringLiteral("Second"));
+    f.open();
+    v = f.view.get();
+    for (int id : {kFind, kFindRecord}) QCOMPARE(v->commandEnabled(id), std::optional(true));
+    v->onCommand(kFindRecord);
+    QVERIFY(v->FindDlg());
+    QCOMPARE(EditMode, EditFind);
+    for (int id : {kFind, kFindRecord}) QCOMPARE(v->commandEnabled(id), std::optional(false));
+    // Closing the dialog holds the record for editing again.
+    v->FindDlg()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(v->commandEnabled(kFind), std::optional(true));
+    // While a new note is being added.
+    EditMode = EditAdding;
+    for (int id : {kFind, kFindRecord}) QCOMPARE(v->commandEnabled(id), std::optional(false));
+    EditMode = EditBrowsing;
+}
+
+void TestJournalTools::findWhat_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<long>("found");
+    // Notes 1 to 4 in date order; the view starts on note 1, which the first search includes.
+    QTest::newRow("no match case: ABC finds abc in a title") << "ABC" << false << 2L;
+    QTest::newRow("match case: ABC is not abc") << "ABC" << true << 0L;
+    QTest::newRow("the stored memo, control words included") << "rtf1" << false << 3L;
+    QTest::newRow("percent and underscore are plain") << "0%_" << false << 4L;
+    QTest::newRow("an underscore alone") << "_" << false << 4L;
+    QTest::newRow("brackets and a star") << "[a*]" << false << 4L;
+    QTest::newRow("quotes") << "it's \"q\"" << false << 4L;
+    QTest::newRow("non-ASCII") << QStringLiteral("café ✓") << true << 3L;
+    QTest::newRow("SQL in the text") << "') OR 1=1 --" << false << 0L;
+    QTest::newRow("the title of the shown note") << "first" << false << 1L;
+}
+
+void TestJournalTools::findWhat() {
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(long, found);
+    Fixture f;
+    f.note(1, "2024-01-01 09:00:00", QStringLiteral("First"));
+    f.note(2, "2024-01-02 09:00:00", QStringLiteral("xabcx"));
+    f.note(3, "2024-01-03 09:00:00", QStringLiteral("Third"),
+           QStringLiteral("'{\\rtf1 caf\u00e9 \u2713}'"));
+    f.note(4, "2024-01-04 09:00:00", QStringLiteral("100%_[a*] it's \"q\""));
+    CNotepadView* v = f.open(1);
+    v->onCommand(kFind);
+    f.findNext(text, matchCase);
+    if (found) {
+        QCOMPARE(f.shownId(), found);
+        QCOMPARE(v->List()->firstSelectedItem(), int(found - 1));
+        QVERIFY(v->FindDlg());
+        QVERIFY(f.asked().isEmpty());
+    } else {
+        QCOMPARE(f.asked(), QList<unsigned>{51454});
+        QCOMPARE(f.shownId(), 1L);
+        QVERIFY(!v->FindDlg());
+    }
+    QCOMPARE(EditMode, EditBrowsing);
+}
+
+void TestJournalTools::findStepsOnAndEndsAtTheEnd() {
+    Fixture f;
+    for (long id = 1; id <= 5; ++id)
+        f.note(id, qPrintable(QStringLiteral("2024-02-0%1 09:00:00").arg(id)),
+               id % 2 == 0 ? QStringLiteral("key %1").arg(id) : QStringLiteral("other"));
+    CNotepadView* v = f.open(3);
+    v->onCommand(kFind);
+    f.findNext(QStringLiteral("KEY"));
+    QCOMPARE(f.shownId(), 4L);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane).left(1), QStringLiteral("4"));
+    // The next search starts after the record found: nothing down from note 4 on.
+    f.findNext(QStringLiteral("KEY"));
+    QCOMPARE(f.asked(), QList<unsigned>{51454});
+    QCOMPARE(f.messages.last().flags, MB_OK | MB_ICONSTOP);
+    QVERIFY(!v->FindDlg());
+    // Back on the record where the search started, held for editing.
+    QCOMPARE(f.shownId(), 3L);
+    QCOMPARE(v->List()->firstSelectedItem(), 2);
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("other"));
+}
+
+void TestJournalTools::findUpAndPlaceholder() {
+    Fixture f;
+    for (long id = 1; id <= 4; ++id)
+        f.note(id, qPrintable(QStringLiteral("2024-02-0%1 09:00:00").arg(id)),
+               QStringLiteral("key %1").arg(id));
+    CNotepadView* v = f.open(3);
+    v->onCommand(kFind);
+    f.findNext(QStringLiteral("key"), false, false);
+    QCOMPARE(f.shownId(), 3L);
+    f.findNext(QStringLiteral("key"), false, false);
+    QCOMPARE(f.shownId(), 2L);
+    f.findNext(QStringLiteral("key"), false, false);
+    QCOMPARE(f.shownId(), 1L);
+    QVERIFY(f.asked().isEmpty());
+    // The placeholder is searching for nothing: the dialog goes, the record stays.
+    f.findNext(QStringLiteral("Text"));
+    QCOMPARE(f.asked(), QList<unsigned>{51502});
+    QVERIFY(!v->FindDlg());
+    QCOMPARE(f.shownId(), 1L);
+    QCOMPARE(EditMode, EditBrowsing);
+}
+
+void TestJournalTools::findAsksBeforeDroppingChanges() {
+    Fixture f;
+    f.note(1, "2024-03-01 09:00:00", QStringLiteral("One"));
+    f.note(2, "2024-03-02 09:00:00", QStringLiteral("Two"));
+    f.note(3, "2024-03-03 09:00:00", QStringLiteral("Three"));
+    CNotepadView* v = f.open(1);
+    // Find itself asks before it leaves the changed record.
+    QTest::keyClicks(v->TitleEdit(), QStringLiteral(" edited"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(kFind);
+    QCOMPARE(f.asked(), QList<unsigned>{51468});
+    QCOMPARE(f.value("title", 1).toString(), QStringLiteral("One edited"));
+    QCOMPARE(EditMode, EditFind);
+    f.findNext(QStringLiteral("tw"));
+    QCOMPARE(f.shownId(), 2L);
+    // So does every further search, after a found record was changed.
+    QTest::keyClicks(v->Body(), QStringLiteral("more "));
+    f.messages.setNextAnswer(IDOK);
+    f.findNext(QStringLiteral("th"));
+    QCOMPARE(f.asked(), (QList<unsigned>{51468, 51468}));
+    QVERIFY(f.value("memo", 2).toString().contains(QStringLiteral("more")));
+    QCOMPARE(f.shownId(), 3L);
+    // Refused, the changes are dropped and the search goes on.
+    QTest::keyClicks(v->TitleEdit(), QStringLiteral("!"));
+    f.messages.setNextAnswer(IDCANCEL);
+    f.findNext(QStringLiteral("o"), false, false);
+    QCOMPARE(f.value("title", 3).toString(), QStringLiteral("Three"));
+    QCOMPARE(f.shownId(), 2L);
+}
+
+void TestJournalTools::findInLargeBody() {
+    // The search reads the stored rows, not the body: a 1 MiB memo that ends in a near miss
+    // (a pattern would take it) is passed over without being loaded.
+    Fixture f;
+    const QString big = QString(1 << 20, QLatin1Char('x'));
+    f.note(1, "2024-04-01 09:00:00", QStringLiteral("small"));
+    f.note(2, "2024-04-02 09:00:00", QStringLiteral("large"),
+           QLatin1Char('\'') + big + QStringLiteral("needle_'"));
+    f.note(3, "2024-04-03 09:00:00", QStringLiteral("the needle% itself"));
+    CNotepadView* v = f.open(1);
+    v->onCommand(kFind);
+    f.findNext(QStringLiteral("NEEDLE%"));
+    QCOMPARE(f.shownId(), 3L);
+    QVERIFY(f.asked().isEmpty());
+}
+
+QTEST_MAIN(TestJournalTools)
+#include "tst_journal_tools.moc"
