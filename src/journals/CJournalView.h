@@ -49,9 +49,9 @@ inline constexpr int NewButton = 1219;
 // One class over several files, one concern each: CJournalView.cpp (construction, record
 // sets, list rows, memo storage), CJournalViewEdit.cpp (new, save, cancel, delete),
 // CJournalViewNav.cpp (moves, list selection, sort and style, calendar events),
-// CJournalViewFormat.cpp (format commands), CJournalViewFind.cpp (find) and CJournalViewLayout.cpp
-// (geometry, colours, font). A new concern gets a file of its own and an Install...Commands call in
-// the constructor.
+// CJournalViewFormat.cpp (format commands), CJournalViewFind.cpp (find), CJournalViewClipboard.cpp
+// (clipboard) and CJournalViewLayout.cpp (geometry, colours, font). A new concern gets a file of
+// its own and an Install...Commands call in the constructor.
 //
 // Edit states (EditMode): 0 nothing shown, 1 a new record is being added (the set is in
 // AddNew), 2 browsing with the shown record held for editing (Edit).
@@ -137,6 +137,10 @@ public:
     void OnFindReplace(mv::gui::FindReplace* record);
     mv::gui::FindDialog* FindDlg() const;
 
+    // The clipboard commands and select all (CJournalViewClipboard.cpp).
+    void OnEditCopy();
+    void OnSelectAll();
+
     // The record is changed: the body or the title edit was changed by the user.
     bool IsChanged() const;
 
@@ -178,6 +182,7 @@ private:
     void InstallNavCommands();
     void InstallFormatCommands();
     void InstallFindCommands();
+    void InstallClipboardCommands();
     // Neither adding a record nor finding one: the rule of New and of the moves.
     static bool NotAddingOrFinding();
 

@@ -1,5 +1,9 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -56,6 +60,8 @@ struct Fixture : mv::test::ViewFixture {
         view->CreateView(kModule);
         view->setGeometry(0, 0, 880, 680);
         view->show();
+        // The clipboard commands go to the focus widget of the active window.
+        QApplication::setActiveWindow(view.get());
         return view.get();
     }
 
@@ -100,6 +106,9 @@ private slots:
     void findUpAndPlaceholder();
     void findAsksBeforeDroppingChanges();
     void findInLargeBody();
+    void copyAndCutByFocus();
+    void pasteRichTextAsStored();
+    void selectAllWholeBody();
 };
 
 void TestJournalTools::findEnableRules() {
@@ -257,6 +266,88 @@ void TestJournalTools::findInLargeBody() {
     f.findNext(QStringLiteral("NEEDLE%"));
     QCOMPARE(f.shownId(), 3L);
     QVERIFY(f.asked().isEmpty());
+}
+
+void TestJournalTools::copyAndCutByFocus() {
+    Fixture f;
+    f.note(1, "2024-05-01 09:00:00", QStringLiteral("Title words"));
+    f.note(2, "2024-05-02 09:00:00", QStringLiteral("Other"));
+    CNotepadView* v = f.open(1);
+    QClipboard* cb = QGuiApplication::clipboard();
+    // In the body: the selection's plain text only.
+    v->Body()->setHtml(QStringLiteral("<b>bold</b> and <i>plain</i>"));
+    v->Body()->setFocus();
+    v->Body()->selectAll();
+    QCOMPARE(v->commandEnabled(57634), std::optional(true));
+    v->onCommand(57634);
+    QCOMPARE(cb->text(), QStringLiteral("bold and plain"));
+    QVERIFY(!cb->mimeData()->hasHtml());
+    // In the title edit: through the edit itself; cut takes the text out, paste puts it back
+    // where the focus is.
+    v->TitleEdit()->setFocus();
+    v->TitleEdit()->setSelection(0, 5);
+    v->onCommand(57634);
+    QCOMPARE(cb->text(), QStringLiteral("Title"));
+    v->onCommand(57635);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral(" words"));
+    v->TitleEdit()->end(false);
+    v->onCommand(57637);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral(" wordsTitle"));
+    v->onCommand(57643);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral(" words"));
+    QVERIFY(f.asked().isEmpty());
+    // While the find dialog is open the clipboard commands rest.
+    f.messages.setNextAnswer(IDCANCEL);
+    v->onCommand(kFind);
+    for (int id : {57634, 57635, 57637, 33090})
+        QCOMPARE(v->commandEnabled(id), std::optional(false));
+}
+
+void TestJournalTools::pasteRichTextAsStored() {
+    Fixture f;
+    f.note(1, "2024-05-01 09:00:00", QStringLiteral("One"));
+    f.note(2, "2024-05-02 09:00:00", QStringLiteral("Two"));
+    CNotepadView* v = f.open(1);
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("bold  link"));
+    data->setHtml(
+        QStringLiteral("<b>bold</b> <img src=\"data:image/png;base64,AAAA\"> "
+                       "<a href=\"https://example.org/\">link</a>"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    v->Body()->clear();
+    v->Body()->setFocus();
+    v->onCommand(57637);
+    const QString html = v->Body()->toHtml();
+    QVERIFY2(!html.contains(QStringLiteral("<img")), qPrintable(html));
+    QVERIFY2(!html.contains(QStringLiteral("href")), qPrintable(html));
+    QCOMPARE(v->Body()->toPlainText().simplified(), QStringLiteral("bold link"));
+    QVERIFY(v->Body()->GetRtfText().contains(QStringLiteral("\\b")));
+    // What is stored is what was shown.
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QVERIFY(f.value("memo", 1).toString().contains(QStringLiteral("link")));
+}
+
+void TestJournalTools::selectAllWholeBody() {
+    Fixture f;
+    f.note(1, "2024-05-01 09:00:00", QStringLiteral("One"), QStringLiteral("'ab'"));
+    f.note(2, "2024-05-02 09:00:00", QStringLiteral("Two"));
+    CNotepadView* v = f.open(1);
+    // Lengthened since it was loaded: all of it, not the stored memo's length.
+    v->Body()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(v->Body(), QStringLiteral(" and more"));
+    v->onCommand(33090);
+    QCOMPARE(v->Body()->textCursor().selectedText(), v->Body()->toPlainText());
+    QVERIFY(v->Body()->textCursor().selectedText().endsWith(QStringLiteral("more")));
+    // While a new note is being added (no stored memo at all).
+    f.messages.setNextAnswer(IDOK);
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::NewRecord);
+    QCOMPARE(EditMode, EditAdding);
+    QTest::keyClicks(v->Body(), QStringLiteral("fresh text"));
+    QCOMPARE(v->commandEnabled(33090), std::optional(true));
+    v->onCommand(33090);
+    QCOMPARE(v->Body()->textCursor().selectedText(), QStringLiteral("fresh text"));
 }
 
 QTEST_MAIN(TestJournalTools)
