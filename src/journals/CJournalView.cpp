@@ -110,9 +110,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     InstallFormatCommands();
     InstallFindCommands();
     InstallClipboardCommands();
-    if (m_module.printCommand)
-        enableWhen(m_module.printCommand,
-                   [this] { return !emptyFlag() && EditMode != EditAdding; });
+    InstallPrintCommands();
 }
 
 CJournalView::~CJournalView() {

@@ -141,6 +141,9 @@ public:
     void OnEditCopy();
     void OnSelectAll();
 
+    // Prints the body through the print dialog (CJournalViewPrint.cpp).
+    void PrintNote();
+
     // The record is changed: the body or the title edit was changed by the user.
     bool IsChanged() const;
 
@@ -183,6 +186,7 @@ private:
     void InstallFormatCommands();
     void InstallFindCommands();
     void InstallClipboardCommands();
+    void InstallPrintCommands();
     // Neither adding a record nor finding one: the rule of New and of the moves.
     static bool NotAddingOrFinding();
 

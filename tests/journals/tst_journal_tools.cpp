@@ -4,14 +4,20 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 #include "categories/CCategoryManager.h"
 #include "data/CurrentIds.h"
+#include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
+#include "journals/CToDoView.h"
 #include "journals/EmptyHint.h"
 #include "platform/db/Database.h"
 #include "platform/gui/Dialogs.h"
@@ -109,6 +115,7 @@ private slots:
     void copyAndCutByFocus();
     void pasteRichTextAsStored();
     void selectAllWholeBody();
+    void printNoteToPdf();
 };
 
 void TestJournalTools::findEnableRules() {
@@ -348,6 +355,46 @@ void TestJournalTools::selectAllWholeBody() {
     QCOMPARE(v->commandEnabled(33090), std::optional(true));
     v->onCommand(33090);
     QCOMPARE(v->Body()->textCursor().selectedText(), QStringLiteral("fresh text"));
+}
+
+void TestJournalTools::printNoteToPdf() {
+    const QString extractor = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (extractor.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+    Fixture f;
+    f.note(1, "2024-06-01 09:00:00", QStringLiteral("One"),
+           QStringLiteral("'{\\rtf1 Printed body words}'"));
+    f.note(2, "2024-06-02 09:00:00", QStringLiteral("Two"));
+    CNotepadView* v = f.open(1);
+    QVERIFY(v->Body()->toPlainText().contains(QStringLiteral("Printed body words")));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("note.pdf"));
+    // Cancelled: nothing is printed.
+    f.dialogs.queuePrint([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return false;
+    });
+    v->onCommand(CNotepadView::kPrintCommand);
+    QVERIFY(!QFile::exists(pdf));
+    f.dialogs.queuePrint([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    QCOMPARE(v->commandEnabled(CNotepadView::kPrintCommand), std::optional(true));
+    v->onCommand(CNotepadView::kPrintCommand);
+    QProcess extract;
+    extract.start(extractor, {pdf, QStringLiteral("-")});
+    QVERIFY(extract.waitForFinished(30000));
+    QCOMPARE(extract.exitCode(), 0);
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("Printed body words")), qPrintable(text));
+    // The diary's and the to-do list's print commands reach their views the same way.
+    CDiaryView diary;
+    CToDoView todo;
+    QVERIFY(diary.handlesCommand(CDiaryView::kPrintCommand));
+    QVERIFY(todo.handlesCommand(CToDoView::kPrintCommand));
+    QVERIFY(!diary.handlesCommand(CNotepadView::kPrintCommand));
 }
 
 QTEST_MAIN(TestJournalTools)
