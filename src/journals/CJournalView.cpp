@@ -111,6 +111,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     InstallFindCommands();
     InstallClipboardCommands();
     InstallPrintCommands();
+    InstallImportCommands();
 }
 
 CJournalView::~CJournalView() {

@@ -187,6 +187,7 @@ private:
     void InstallFindCommands();
     void InstallClipboardCommands();
     void InstallPrintCommands();
+    void InstallImportCommands();
     // Neither adding a record nor finding one: the rule of New and of the moves.
     static bool NotAddingOrFinding();
 

@@ -116,6 +116,7 @@ private slots:
     void pasteRichTextAsStored();
     void selectAllWholeBody();
     void printNoteToPdf();
+    void outlookImportDisabled();
 };
 
 void TestJournalTools::findEnableRules() {
@@ -395,6 +396,13 @@ void TestJournalTools::printNoteToPdf() {
     QVERIFY(diary.handlesCommand(CDiaryView::kPrintCommand));
     QVERIFY(todo.handlesCommand(CToDoView::kPrintCommand));
     QVERIFY(!diary.handlesCommand(CNotepadView::kPrintCommand));
+}
+
+void TestJournalTools::outlookImportDisabled() {
+    Fixture f;
+    f.note(1, "2024-06-01 09:00:00", QStringLiteral("One"));
+    CNotepadView* v = f.open(1);
+    QCOMPARE(v->commandEnabled(33136), std::optional(false));
 }
 
 QTEST_MAIN(TestJournalTools)
