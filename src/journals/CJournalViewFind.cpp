@@ -3,7 +3,6 @@
 
 #include "journals/CJournalView.h"
 #include "journals/CJournalViewShared.h"
-#include "platform/db/Database.h"
 #include "platform/db/RecordSet.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/FindDialog.h"
@@ -113,16 +112,9 @@ void CJournalView::OnFindReplace(gui::FindReplace* record) {
 
 long CJournalView::findFrom(long row, bool down, bool matchCase, const QString& text) {
     if (emptyFlag() || row < 0 || row >= m_pSet->GetKeyCount()) return -1;
-    // The text is a bound value compared as it is (instr, no pattern); without match case both
-    // sides are lowered in the letters A to Z only.
-    const QString column = matchCase ? QStringLiteral("[%1]") : QStringLiteral("lower([%1])");
-    const QString sql = QStringLiteral(
-                            "SELECT rowid FROM [%1] WHERE instr(%2, ?) > 0 OR "
-                            "instr(%3, ?) > 0")
-                            .arg(m_pSet->TableName(), column.arg(QStringLiteral("title")),
-                                 column.arg(QStringLiteral("memo")));
-    QSet<qint64> keys;
-    for (const QVariantList& r : m_pSet->m_pDatabase->QueryRows(sql, {text, text}))
-        keys.insert(r.value(0).toLongLong());
+    // The stored rows are read and compared as they are (no pattern, no SQL made from the
+    // text); without match case only the letters A to Z are folded, on both sides.
+    const QSet<qint64> keys =
+        m_pSet->KeysWithText({QStringLiteral("title"), QStringLiteral("memo")}, text, matchCase);
     return m_pSet->NextRowWithKey(row, down ? 1 : -1, keys);
 }
