@@ -1,9 +1,13 @@
-// Opening the notepad view on 100,000 notes (list filled, current note shown) against sqlite3
-// reading the same rows, in one run.
+// The notepad view with many notes, in one run:
+// - opening the view, showing a category (half the notes) and sorting on a column, each
+//   against sqlite3 reading the same keys in the same order;
+// - saving a new note and deleting one at 100,000 notes against the same at 1,000: the cost
+//   of one change must not grow with the table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -19,18 +23,25 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/LocalTime.h"
 #include "platform/gui/ListView.h"
+#include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
+#include "ui/CMVView.h"
 
 using mv::db::Database;
 
 namespace {
 
 constexpr int kNotes = 100000;
+constexpr int kFewNotes = 1000;
 
-// Every note is filed under the built-in primary 1, which a newly opened view filters by.
-const QString kViewFilter = QStringLiteral(
-    "[cID] IN (SELECT Primary_Relation.ownerID FROM Primary_Relation WHERE [primaryID] = 1 "
-    "AND [dialogID] = 2)");
+// Every note is filed under the built-in primary 1, which a newly opened view filters by;
+// every other note also under primary 5, the category the benchmark shows.
+QString viewFilter(int primary) {
+    return QStringLiteral(
+               "[cID] IN (SELECT Primary_Relation.ownerID FROM Primary_Relation WHERE "
+               "[primaryID] = %1 AND [dialogID] = 2)")
+        .arg(primary);
+}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -44,7 +55,15 @@ struct Fixture {
         sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         InsertNotes(h, notes, "'{\\rtf1 a short body}'");
+        // Titles in an order of their own, so that sorting on them moves every row.
+        sqlite3_exec(h, "UPDATE NotePad SET title = 'Note ' || ((cID * 7919) % 100003)", nullptr,
+                     nullptr, nullptr);
         InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 2)", notes, 1000, 1);
+        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 5, 2)", notes / 2, 1000, 2);
+        sqlite3_exec(h, "INSERT INTO [Primary] VALUES (5, 2, 'Half')", nullptr, nullptr, nullptr);
+        // The counter hands out ids after the notes.
+        sqlite3_exec(h, "UPDATE Counters SET value = 10000000 WHERE [index] = 7", nullptr, nullptr,
+                     nullptr);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(h);
     }
@@ -58,20 +77,47 @@ Fixture& fixture(int notes) {
     return *f;
 }
 
-void BM_OpenNotepadView(benchmark::State& state) {
-    const int notes = int(state.range(0));
+// The program's state around one open view: the database, the notepad's category manager on
+// primary 1, every question answered with its default button (OK).
+struct Session {
     Database db;
-    db.OpenFile(fixture(notes).path);
-    CurrentDatabase = &db;
-    CCategoryManager* manager = CategoryManagerForModule(CNotepadView::kModuleId);
-    manager->Init(CNotepadView::kModuleId);
-    manager->Load();
-    NotepadListStyle = 1;
-    long rows = 0;
-    for (auto _ : state) {
+    mv::gui::ScriptedMessageService messages;
+    mv::gui::MessageServiceScope scope{&messages};
+    CCategoryManager* manager = nullptr;
+    explicit Session(int notes) {
+        db.OpenFile(fixture(notes).path);
+        CurrentDatabase = &db;
+        manager = CategoryManagerForModule(CNotepadView::kModuleId);
+        manager->Init(CNotepadView::kModuleId);
+        manager->Load();
+        manager->CurrentPrimaryID = 1;
+        manager->CurrentSecondaryID = 0;
+        NotepadListStyle = 1;
+        CurrentNotepadID = 0;
+    }
+    ~Session() {
+        ActiveModuleView = nullptr;
+        CurrentDatabase = nullptr;
+    }
+    std::unique_ptr<CNotepadView> open() {
         auto view = std::make_unique<CNotepadView>();
         ActiveModuleView = view.get();
         view->CreateView(CNotepadView::kModuleId);
+        return view;
+    }
+    void showPrimary(CNotepadView* view, long primary) {
+        manager->CurrentPrimaryID = primary;
+        view->OnBroadcast(Broadcast::CategoryReset);
+        view->OnBroadcast(Broadcast::Requery);
+    }
+};
+
+void BM_OpenNotepadView(benchmark::State& state) {
+    const int notes = int(state.range(0));
+    Session s(notes);
+    long rows = 0;
+    for (auto _ : state) {
+        auto view = s.open();
         rows = view->List()->itemCount();
         benchmark::DoNotOptimize(CurrentNotepadID);
         state.PauseTiming();
@@ -80,38 +126,123 @@ void BM_OpenNotepadView(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (rows != notes) state.SkipWithError("the view did not list every note");
-    CurrentDatabase = nullptr;
 }
 
-// The same rows, every column read into strings and numbers.
-void BM_RawNotepadRows(benchmark::State& state) {
+// Primary 5 (every other note) is shown; then, untimed, primary 1 again.
+void BM_ShowCategory(benchmark::State& state) {
+    const int notes = int(state.range(0));
+    Session s(notes);
+    auto view = s.open();
+    long rows = 0;
+    for (auto _ : state) {
+        s.showPrimary(view.get(), 5);
+        rows = view->List()->itemCount();
+        state.PauseTiming();
+        s.showPrimary(view.get(), 1);
+        state.ResumeTiming();
+    }
+    if (rows != notes / 2) state.SkipWithError("the view did not list the category's notes");
+    ActiveModuleView = nullptr;
+}
+
+// A click on the subject column sorts by title; then, untimed, a click on the day column
+// sorts by date again.
+void BM_SortOnColumn(benchmark::State& state) {
+    const int notes = int(state.range(0));
+    Session s(notes);
+    auto view = s.open();
+    long rows = 0;
+    for (auto _ : state) {
+        view->OnColumnClick(0);
+        rows = view->List()->itemCount();
+        state.PauseTiming();
+        view->OnColumnClick(2);
+        state.ResumeTiming();
+    }
+    if (rows != notes || NotepadSort != QStringLiteral("[date]"))
+        state.SkipWithError("the view did not sort every note");
+    ActiveModuleView = nullptr;
+}
+
+// A day clicked, a title typed, the save confirmed: the new note is written, listed and shown.
+void BM_SaveNewNote(benchmark::State& state) {
+    const int notes = int(state.range(0));
+    Session s(notes);
+    auto view = s.open();
+    const long before = view->List()->itemCount();
+    long saved = 0;
+    for (auto _ : state) {
+        view->OnCalendarClick();
+        view->TitleEdit()->setText(QStringLiteral("A new note"));
+        view->TitleEdit()->setModified(true);
+        view->OnSaveCommand();
+        ++saved;
+        state.PauseTiming();
+        s.messages.clear();
+        state.ResumeTiming();
+    }
+    if (view->List()->itemCount() != before + saved || EditMode != EditBrowsing ||
+        view->TitleEdit()->text() != QStringLiteral("A new note"))
+        state.SkipWithError("the new notes were not listed and shown");
+    ActiveModuleView = nullptr;
+}
+
+// The shown note is deleted (the question answered OK).
+void BM_DeleteNote(benchmark::State& state) {
+    const int notes = int(state.range(0));
+    Session s(notes);
+    auto view = s.open();
+    const long before = view->List()->itemCount();
+    long deleted = 0;
+    for (auto _ : state) {
+        view->OnDelete();
+        ++deleted;
+        state.PauseTiming();
+        s.messages.clear();
+        state.ResumeTiming();
+    }
+    if (view->List()->itemCount() != before - deleted || EditMode != EditBrowsing)
+        state.SkipWithError("the notes were not deleted from the list");
+    ActiveModuleView = nullptr;
+}
+
+// sqlite3 reading the keys of the view's rows in the view's order: all notes by date, the
+// category's by date, all by title.
+void rawKeys(benchmark::State& state, int primary, const char* order) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(fixture(int(state.range(0))).path.toUtf8().constData(), &db,
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     const QByteArray sql =
-        mv::db::TranslateAccess(QStringLiteral("SELECT * FROM [NotePad] WHERE (") + kViewFilter +
-                                QStringLiteral(") ORDER BY [date]"))
+        mv::db::TranslateAccess(QStringLiteral("SELECT rowid FROM [NotePad] WHERE (") +
+                                viewFilter(primary) + QStringLiteral(") ORDER BY ") +
+                                QLatin1String(order) + QStringLiteral(", rowid"))
             .toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        long n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_INTEGER) {
-                    n += sqlite3_column_int(st, c);
-                } else {
-                    n +=
-                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                          sqlite3_column_bytes(st, c))
-                            .size();
-                }
-            }
-        }
+        std::vector<sqlite3_int64> keys;
+        while (sqlite3_step(st) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(keys.data());
     }
     sqlite3_close(db);
+}
+
+void BM_RawNoteKeys(benchmark::State& state) { rawKeys(state, 1, "[date]"); }
+void BM_RawCategoryKeys(benchmark::State& state) { rawKeys(state, 5, "[date]"); }
+void BM_RawTitleKeys(benchmark::State& state) { rawKeys(state, 1, "[title]"); }
+
+std::string nameOf(const char* bench, int n, int iterations) {
+    return std::string(bench) + "/" + std::to_string(n) +
+           "/iterations:" + std::to_string(iterations) + "/repeats:3";
+}
+
+void add(const char* name, void (*fn)(benchmark::State&), int n, int iterations) {
+    benchmark::RegisterBenchmark(name, fn)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations)
+        ->Arg(n)
+        ->Repetitions(3);
 }
 
 }  // namespace
@@ -122,25 +253,30 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    // The target is the 100,000-note pair; the smaller sizes show how the cost grows.
     // MV_BENCH_SMALL: small sizes only, for CI.
-    const std::vector<int> sizes =
-        mv::bench::Small() ? std::vector<int>{100, 400} : std::vector<int>{1000, 4000, kNotes};
+    const int many = mv::bench::Size(kNotes, 2000);
+    const int few = mv::bench::Size(kFewNotes, 100);
     std::vector<RatioReporter::Pair> pairs;
-    for (int n : sizes) {
-        benchmark::RegisterBenchmark("BM_OpenNotepadView", BM_OpenNotepadView)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Arg(n)
-            ->Repetitions(3);
-        benchmark::RegisterBenchmark("BM_RawNotepadRows", BM_RawNotepadRows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->Arg(n)
-            ->Repetitions(3);
-        const std::string args = "/" + std::to_string(n) + "/iterations:3/repeats:3";
-        pairs.push_back({"BM_OpenNotepadView" + args, "BM_RawNotepadRows" + args, 3.0});
+    // The reads first: the changes below add and remove notes.
+    for (int n : {few, many}) {
+        add("BM_OpenNotepadView", BM_OpenNotepadView, n, 3);
+        add("BM_RawNoteKeys", BM_RawNoteKeys, n, 3);
+        pairs.push_back({nameOf("BM_OpenNotepadView", n, 3), nameOf("BM_RawNoteKeys", n, 3),
+                         n == few ? 2.0 : 1.5});
     }
+    add("BM_ShowCategory", BM_ShowCategory, many, 3);
+    add("BM_RawCategoryKeys", BM_RawCategoryKeys, many, 3);
+    pairs.push_back(
+        {nameOf("BM_ShowCategory", many, 3), nameOf("BM_RawCategoryKeys", many, 3), 1.5});
+    add("BM_SortOnColumn", BM_SortOnColumn, many, 3);
+    add("BM_RawTitleKeys", BM_RawTitleKeys, many, 3);
+    pairs.push_back({nameOf("BM_SortOnColumn", many, 3), nameOf("BM_RawTitleKeys", many, 3), 1.5});
+    for (int n : {few, many}) {
+        add("BM_SaveNewNote", BM_SaveNewNote, n, 5);
+        add("BM_DeleteNote", BM_DeleteNote, n, 5);
+    }
+    pairs.push_back({nameOf("BM_SaveNewNote", many, 5), nameOf("BM_SaveNewNote", few, 5), 1.5});
+    pairs.push_back({nameOf("BM_DeleteNote", many, 5), nameOf("BM_DeleteNote", few, 5), 1.5});
     RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

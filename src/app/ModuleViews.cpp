@@ -4,7 +4,9 @@
 
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
+#include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
+#include "journals/CToDoView.h"
 
 namespace {
 
@@ -34,4 +36,6 @@ void RegisterBuiltInViews() {
     add(0, [] { return new CDataCentral; });
     add(2, [] { return new CNotepadView; });
     add(5, [] { return new CSecurityView; });
+    add(7, [] { return new CDiaryView; });
+    add(8, [] { return new CToDoView; });
 }

@@ -7,6 +7,7 @@
 #include "data/ErrorSink.h"
 #include "data/Schema.h"
 #include "data/TableStatement.h"
+#include "platform/db/DbError.h"
 
 using mv::data::RunTableStatement;
 
@@ -33,9 +34,21 @@ Active active() {
     return a;
 }
 
-// A relation insert, then the requery that brings the new link into the set.
+// A relation insert, then the new link is brought into the set: added to its keyset and the
+// set back on its first row, as a requery leaves it, without reading every link again. A set
+// that is not open is requeried (and reports that).
 int insertAndRequery(mv::db::RecordSet& set, const QString& sql) {
     if (RunTableStatement(set.m_pDatabase, sql) == 0) return 0;
+    if (set.IsOpen()) {
+        try {
+            set.AddToKeyset(set.LastInsertedKey());
+            set.MoveFirst();
+            return 1;
+        } catch (const mv::db::DbError& e) {
+            ShowDriverError(e.text(), kMbOk);
+            return 0;
+        }
+    }
     if (!set.Requery()) {
         ShowDriverError(set.LastError(), kMbOk);
         return 0;

@@ -146,6 +146,8 @@ OpenOutcome OpenDataFile(mv::db::Database& db, const QString& connect,
         if (diff.extra && !diff.missing) return fail(OpenFault::Newer, diff.problems.join(u'\n'));
         if (!diff.problems.isEmpty())
             return fail(OpenFault::NotADatabase, diff.problems.join(u'\n'));
+        // The indexes of this build, for a file that an earlier one made.
+        if (out.version == kFileFormatVersion) EnsureIndexes(db);
     } catch (const DbError& e) {
         return fail(faultOf(e), e.text());
     }

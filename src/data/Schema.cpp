@@ -98,20 +98,28 @@ QString declaredType(ColType t) {
     return (t == ColType::Long) ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
 }
 
-// Lookup indexes: the columns that filters and deletes select on.
-const char* const kIndexes[][2] = {
-    {"AB", "cID"},
-    {"Appt", "cID"},
-    {"Appt", "date"},
-    {"NotePad", "cID"},
-    {"Calls", "cID"},
-    {"Calls", "ownerID"},
-    {"Diary", "cID"},
-    {"Todo", "cID"},
-    {"Primary_Relation", "ownerID"},
-    {"Primary_Relation", "primaryID"},
-    {"Secondary_Relation", "ownerID"},
-    {"Secondary_Relation", "primaryID"},
+// Lookup indexes: the columns that filters, sorts and deletes select on. {table, name, columns}.
+// The date columns give every journal list its order; the relation indexes answer the
+// category filters (module, primary, secondary) from the index alone.
+const char* const kIndexes[][3] = {
+    {"AB", "cID", "[cID]"},
+    {"Appt", "cID", "[cID]"},
+    {"Appt", "date", "[date]"},
+    {"NotePad", "cID", "[cID]"},
+    {"NotePad", "date", "[date]"},
+    {"Calls", "cID", "[cID]"},
+    {"Calls", "ownerID", "[ownerID]"},
+    {"Calls", "callDate", "[callDate]"},
+    {"Diary", "cID", "[cID]"},
+    {"Diary", "date", "[date]"},
+    {"Todo", "cID", "[cID]"},
+    {"Todo", "date", "[date]"},
+    {"Primary_Relation", "ownerID", "[ownerID]"},
+    {"Primary_Relation", "primaryID", "[primaryID]"},
+    {"Primary_Relation", "dialog", "[dialogID], [primaryID], [ownerID]"},
+    {"Secondary_Relation", "ownerID", "[ownerID]"},
+    {"Secondary_Relation", "primaryID", "[primaryID]"},
+    {"Secondary_Relation", "dialog", "[dialogID], [primaryID], [secondaryID], [ownerID]"},
 };
 
 }  // namespace
@@ -153,8 +161,8 @@ QStringList CreateIndexSql(const QString& table) {
     QStringList out;
     for (const auto& ix : kIndexes) {
         if (table.compare(QLatin1String(ix[0]), Qt::CaseInsensitive) != 0) continue;
-        out << QStringLiteral("CREATE INDEX [ix_%1_%2] ON [%1] ([%2])")
-                   .arg(QLatin1String(ix[0]), QLatin1String(ix[1]));
+        out << QStringLiteral("CREATE INDEX IF NOT EXISTS [ix_%1_%2] ON [%1] (%3)")
+                   .arg(QLatin1String(ix[0]), QLatin1String(ix[1]), QLatin1String(ix[2]));
     }
     return out;
 }
@@ -166,6 +174,25 @@ void CreateSchema(mv::db::Database& db) {
             for (const QString& ix : CreateIndexSql(t.name)) db.Execute(ix);
         }
         db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(kFileFormatVersion));
+    });
+}
+
+void EnsureIndexes(mv::db::Database& db) {
+    const auto rows = db.QueryRows(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix%'"));
+    QStringList present;
+    for (const auto& r : rows) present << r.value(0).toString().toLower();
+    QStringList missing;
+    for (const auto& ix : kIndexes) {
+        const QString name =
+            QStringLiteral("ix_%1_%2").arg(QLatin1String(ix[0]), QLatin1String(ix[1]));
+        if (!present.contains(name.toLower())) missing << ix[0];
+    }
+    if (missing.isEmpty()) return;
+    missing.removeDuplicates();
+    db.Transaction([&] {
+        for (const QString& table : missing)
+            for (const QString& ix : CreateIndexSql(table)) db.Execute(ix);
     });
 }
 

@@ -52,6 +52,11 @@ QStringList CreateIndexSql(const QString& table);
 // kFileFormatVersion, in one transaction. Throws DbError.
 void CreateSchema(mv::db::Database& db);
 
+// Creates the lookup indexes the open file lacks (a file of an earlier build of this format),
+// in one transaction; nothing when it has them all. Indexes are no part of the format: a file
+// with more of them opens in every build. Throws DbError.
+void EnsureIndexes(mv::db::Database& db);
+
 // The version stamped in the open file (0 when none was).
 int FileVersion(mv::db::Database& db);
 

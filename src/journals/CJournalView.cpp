@@ -12,8 +12,10 @@
 #include "data/CCounterSet.h"
 #include "data/CNounFarmSet.h"
 #include "data/CVerbFarmSet.h"
+#include "data/Schema.h"
 #include "journals/CJournalViewShared.h"
 #include "platform/core/Clock.h"
+#include "platform/db/DbError.h"
 #include "platform/db/RecordSet.h"
 #include "platform/gui/CommandRouter.h"
 #include "platform/gui/ResourceBundle.h"
@@ -31,8 +33,17 @@ namespace gui = mv::gui;
 
 namespace {
 
-constexpr int kMaxTitleChars = 128;
 constexpr long kMaxBodyChars = 10240000;
+
+// The width of a column of the set's table, as the file's layout gives it.
+int columnWidth(const RecordSet& set, QLatin1String column) {
+    QString table = set.GetDefaultSQL();
+    table.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (const mv::data::TableDef* t = mv::data::FindTable(table))
+        for (const mv::data::ColumnDef& c : t->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.width;
+    return 0;
+}
 
 // Handlers of control events: nothing thrown may leave the event.
 template <class F>
@@ -41,6 +52,27 @@ auto guarded(F f) {
 }
 
 }  // namespace
+
+// The list's texts come from the set's keyset, read for the rows the list shows: row i is the
+// i-th record of the set, as FillList counts them.
+class CJournalView::RowSource : public gui::ItemSource {
+public:
+    explicit RowSource(RecordSet* set) : m_set(set) {}
+    QString itemText(int item, int subItem) const override {
+        const std::vector<QVariant>* row = nullptr;
+        try {
+            row = m_set->PeekRow(item);
+        } catch (const mv::db::DbError&) {
+            // Painting goes on; the error shows at the next move of the set.
+        }
+        if (!row || row->size() < 3) return {};
+        return RowText(subItem, row->at(0).toInt(), row->at(1).toDateTime().date(),
+                       row->at(2).toString());
+    }
+
+private:
+    RecordSet* m_set;
+};
 
 CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
                            JournalFields fields, QWidget* parent)
@@ -58,6 +90,8 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     m_wndTitle->setAccessibleName(tr("Title"));
     m_wndList = new gui::ListView(this);
     m_wndList->setObjectName(QString::number(JournalCtl::List));
+    m_rowSource = std::make_unique<RowSource>(m_pSet.get());
+    m_wndList->setItemSource(m_rowSource.get());
     for (auto* view : m_wndList->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
         view->setAccessibleName(tr("Records"));
     m_wndCalendar = new CMsacal70(this);
@@ -90,6 +124,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
 }
 
 CJournalView::~CJournalView() {
+    m_wndList->setItemSource(nullptr);
     for (RecordSet* s : {m_pSet.get(), static_cast<RecordSet*>(m_pCounterSet.get()),
                          static_cast<RecordSet*>(m_pVerbFarmSet.get()),
                          static_cast<RecordSet*>(m_pNounFarmSet.get())}) {
@@ -151,11 +186,14 @@ void CJournalView::OpenRecordsets() {
     const CCategoryManager* manager = CategoryManagerForModule(m_module.moduleId);
     const long primary = manager ? manager->CurrentPrimaryID : 0;
 
+    // No set of the view is walked row by row: each reads only its keys when it opens.
     m_pVerbFarmSet = std::make_unique<CVerbFarmSet>(db);
+    m_pVerbFarmSet->m_bKeysOnly = true;
     m_pVerbFarmSet->m_strFilter =
         QString::asprintf("[primaryID] = %ld AND [dialogID] = %ld", primary, module);
     m_pVerbFarmSet->Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Secondary_Relation]"));
     m_pNounFarmSet = std::make_unique<CNounFarmSet>(db);
+    m_pNounFarmSet->m_bKeysOnly = true;
     m_pNounFarmSet->m_strFilter = QString::asprintf("[dialogID] = %ld", module);
     m_pNounFarmSet->Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Primary_Relation]"));
     m_pCounterSet = std::make_unique<CCounterSet>(db);
@@ -163,12 +201,16 @@ void CJournalView::OpenRecordsets() {
 
     *m_module.sort = m_module.dateSort;
     BuildFilter();
-    m_pSet->Open(RecordSet::dynaset, m_module.openSql);
+    m_pSet->m_bKeysOnly = true;
+    QString dateColumn = m_module.dateSort;
+    dateColumn.remove(u'[').remove(u']');
+    m_pSet->SetPeekColumns({QStringLiteral("cID"), dateColumn, QStringLiteral("title")});
+    m_pSet->Open(RecordSet::dynaset, m_module.openWithDefaultSql ? QString() : m_module.openSql);
     if (m_pSet->IsBOF()) {
         EnterEmptyState();
     } else {
-        // The record position is written once the list is filled: FillList visits every row,
-        // so the count it leaves is the total, and a recount here would read the table twice.
+        // The record position is written once the list is filled: FillList counts every row
+        // of the keyset, so a recount here would read the table for nothing.
         emptyFlag() = false;
     }
 }
@@ -183,7 +225,8 @@ void CJournalView::BuildFilter() {
 void CJournalView::Requery() {
     // The requery moves the set: changes of the shown record are offered for saving first, or
     // they would go into whichever record the set lands on.
-    if ((EditMode == EditAdding || EditMode == EditBrowsing) && IsChanged()) SavePrompt();
+    if ((EditMode == EditAdding || EditMode == EditBrowsing) && IsChanged() && !SavePrompt())
+        return;
     WaitCursor wait;
     BuildFilter();
     if (!m_pSet->CanRestart() || !m_pSet->Requery()) {
@@ -199,7 +242,7 @@ void CJournalView::Requery() {
     } else {
         setFieldsEditable(true);
         emptyFlag() = false;
-        // No recount: FillList visits every row and the position is written after it.
+        // No recount: FillList counts every row and the position is written after it.
         FillList();
         LoadSelected();
         m_wndList->setFocus();
@@ -247,37 +290,86 @@ void CJournalView::OnBroadcast(int code) {
 
 // --- list rows and memo storage --------------------------------------------------------
 
-QStringList CJournalView::RowTexts() const {
+QString CJournalView::RowText(int column, qint32 id, const QDate& day, const QString& title) {
     // Names in the C locale, as the list has always shown them.
     static const QLocale c = QLocale::c();
-    const QDate day = m_fields.date->date();
-    const QString& title = *m_fields.title;
-    return {title.isEmpty() ? QStringLiteral("untitled") : title,
-            QString::number(*m_fields.id),
-            QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0')),
-            c.monthName(day.month()),
-            QString::number(day.year()),
-            c.dayName(day.dayOfWeek())};
+    switch (column) {
+        case 0:
+            return title.isEmpty() ? QStringLiteral("untitled") : title;
+        case 1:
+            return QString::number(id);
+        case 2:
+            return QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0'));
+        case 3:
+            return c.monthName(day.month());
+        case 4:
+            return QString::number(day.year());
+        case 5:
+            return c.dayName(day.dayOfWeek());
+        default:
+            return {};
+    }
+}
+
+QStringList CJournalView::RowTexts() const {
+    QStringList texts;
+    for (int c = 0; c < 6; ++c)
+        texts << RowText(c, *m_fields.id, m_fields.date->date(), *m_fields.title);
+    return texts;
 }
 
 void CJournalView::FillList() {
-    int remembered = -1;
-    m_pSet->MoveFirst();
-    for (int i = 0; !m_pSet->IsEOF(); ++i) {
-        const QStringList texts = RowTexts();
-        const int row = m_wndList->insertItem(i, texts[0], 0);
-        for (int c = 1; c < texts.size(); ++c) m_wndList->setItemText(row, c, texts[c]);
-        if (currentId() != 0 && currentId() == *m_fields.id) remembered = i;
-        m_pSet->MoveNext();
-    }
+    // One row per record of the keyset, its texts read when the list shows it; the count is
+    // the keyset's, as a walk over every row would leave it.
+    m_wndList->setItemCount(int(m_pSet->GetKeyCount()));
+    m_pSet->CountAllRows();
+    const long remembered = currentId() != 0 ? m_pSet->FindRow("cID", currentId()) : -1;
     m_pSet->MoveFirst();
     if (remembered >= 0) {
-        SelectRow(remembered);
+        SelectRow(int(remembered));
         RecordPosition = remembered + 1;
         ShowRecordPosition(m_pSet.get(), false);
     } else {
         SelectRow(m_wndList->itemCount() - 1);
     }
+}
+
+bool CJournalView::ListSavedRecord() {
+    // The new record is linked to the categories the filter was built from, so it passes
+    // the filter as long as nothing has changed it since; then it takes its sorted place.
+    if (m_pSet->m_strFilter != FilterClause() || m_pSet->m_strSort != *m_module.sort) return false;
+    const long row = m_pSet->AddToKeyset(m_pSet->LastAddedKey(), false);
+    if (row < 0) return false;
+    m_wndList->insertSourcedItem(int(row));
+    SelectRow(int(row));
+    ShowListAfterChange();
+    return true;
+}
+
+bool CJournalView::ListDeletedRecord() {
+    const long row = m_pSet->DropCurrentIfGone();
+    if (row < 0) return false;
+    m_wndList->deleteItem(int(row));
+    if (m_pSet->GetKeyCount() == 0) {
+        m_wndList->deleteAllItems();
+        ClearFields();
+        EnterEmptyState();
+        EditMode = EditNone;
+        return true;
+    }
+    // The deleted record is not listed any more: as after a requery, the last row is shown.
+    SelectRow(m_wndList->itemCount() - 1);
+    ShowListAfterChange();
+    return true;
+}
+
+void CJournalView::ShowListAfterChange() {
+    setFieldsEditable(true);
+    emptyFlag() = false;
+    LoadSelected();
+    m_wndList->setFocus();
+    EditMode = EditBrowsing;
+    if (!m_pSet->IsBOF() && !m_pSet->IsEOF()) m_pSet->Edit();
 }
 
 void CJournalView::ShowRecord() {
@@ -303,8 +395,9 @@ void CJournalView::DoDataExchange(bool save) {
         *m_fields.memo = QLatin1Char('\'') + m_wndBody->GetRtfText() + QLatin1Char('\'');
     } else {
         setPane(0, str(IDS_LOADING));
-        // The edit takes at most 128 characters from the user, but never cuts a stored title.
-        m_wndTitle->setMaxLength(qMax(kMaxTitleChars, int(m_fields.title->size())));
+        // The edit takes what the column holds; a stored title is never cut (an edit's limit
+        // counts UTF-16 units, a column characters).
+        m_wndTitle->setMaxLength(qMax(titleWidth(), int(m_fields.title->size())));
         m_wndTitle->setText(*m_fields.title);
         const QString& memo = *m_fields.memo;
         if (memo.size() >= 3) {
@@ -341,9 +434,16 @@ void CJournalView::ClearFields() {
     m_fields.title->clear();
     m_fields.memo->clear();
     m_wndBody->SetRtfText(QString());
-    m_wndTitle->setMaxLength(kMaxTitleChars);
+    m_wndTitle->setMaxLength(titleWidth());
     m_wndTitle->setText(QString());
 }
+
+int CJournalView::titleWidth() const {
+    const int w = columnWidth(*m_pSet, QLatin1String("title"));
+    return w > 0 ? w : 32767;
+}
+
+int CJournalView::memoWidth() const { return columnWidth(*m_pSet, QLatin1String("memo")); }
 
 // --- window title and fields -----------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "journals/EmptyHint.h"
@@ -66,6 +67,8 @@ public:
         QDateTime* currentDate = nullptr;  // the day the calendar shows
         QString* sort = nullptr;
         int* listStyle = nullptr;
+        // The first open runs the set's default SQL; openSql is then the reopen's only.
+        bool openWithDefaultSql = false;
     };
 
     // The members of the set's row that the view reads and writes.
@@ -108,7 +111,10 @@ public:
     void OnSaveCommand();
     void OnCancel();
     void OnDelete();
-    void SavePrompt();
+    // Offers a changed record for saving. False when its save was refused (a driver error, or
+    // a text that does not fit): what the user typed stays in the view, in the same edit
+    // state, and the caller does not move on.
+    bool SavePrompt();
     void SaveNewRecord();
     void SaveEditedRecord();
     void RestoreAfterError();
@@ -137,6 +143,8 @@ public:
 
     // The six texts of a list row for the set's current record.
     QStringList RowTexts() const;
+    // One of them, for a record of that id, date and title.
+    static QString RowText(int column, qint32 id, const QDate& day, const QString& title);
 
 protected:
     // Hooks where a journal differs from the notepad.
@@ -151,6 +159,8 @@ protected:
     virtual void DeleteCurrentRecord() = 0;
     // Whether a pending new record is offered for saving when the calendar's year changes.
     virtual bool SavesPendingOnYearChange() const { return true; }
+    // The enable rule of Undo: the body was changed by the user.
+    virtual bool UndoEnabled() const { return m_bBodyChanged; }
 
     void resizeEvent(QResizeEvent* e) override;
 
@@ -163,7 +173,18 @@ private:
     // Neither adding a record nor finding one: the rule of New and of the moves.
     static bool NotAddingOrFinding();
 
-    bool WriteRecord(WaitCursor& wait);
+    bool WriteRecord(WaitCursor& wait, const std::function<void()>& write);
+    bool MemoFits() const;
+    // The widths of the title and memo columns of the journal's table.
+    int titleWidth() const;
+    int memoWidth() const;
+    // After a new record is written or the shown one deleted: the list and the keyset take
+    // that one row, and the view shows what a requery would have shown. False when the
+    // change cannot be taken over row by row (the caller then requeries).
+    bool ListSavedRecord();
+    bool ListDeletedRecord();
+    // Shows the selected row after the list changed, as a requery ends.
+    void ShowListAfterChange();
     void OnSize(int cx, int cy);
     void setFieldsEditable(bool on);
     void setWindowTitleText(const QString& title);
@@ -188,6 +209,9 @@ private:
     QLineEdit* m_wndTitle = nullptr;
     mv::gui::ListView* m_wndList = nullptr;
     std::unique_ptr<mv::db::RecordSet> m_pSet;
+    // The list's rows, formatted from the set's keyset as the list shows them.
+    class RowSource;
+    std::unique_ptr<RowSource> m_rowSource;
     CMsacal70* m_wndCalendar = nullptr;
     CRichText* m_wndBody = nullptr;
     QPushButton* m_wndNew = nullptr;
@@ -195,4 +219,6 @@ private:
     std::unique_ptr<CVerbFarmSet> m_pVerbFarmSet;
     std::unique_ptr<CNounFarmSet> m_pNounFarmSet;
     bool m_bBodyChanged = false;
+    // The last save offered was refused and the user's text kept: the caller stays.
+    bool m_bSaveRefused = false;
 };

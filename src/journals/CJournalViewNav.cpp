@@ -42,7 +42,8 @@ void CJournalView::InstallNavCommands() {
 }
 
 bool CJournalView::OnMove(int commandId) {
-    SavePrompt();
+    // A refused save keeps the user's text shown: no move.
+    if (!SavePrompt()) return false;
     int row = -1;
     switch (commandId) {
         case ID_RECORD_FIRST:
@@ -81,7 +82,7 @@ void CJournalView::LoadSelected() {
     if (emptyFlag()) return;
     const int row = m_wndList->firstSelectedItem();
     if (row < 0) return;
-    SavePrompt();
+    if (!SavePrompt()) return;
     m_nSelectedRow = row;
     RecordPosition = row + 1;
     ShowRecordPosition(m_pSet.get(), false);
@@ -113,7 +114,7 @@ void CJournalView::OnListStyle(int command) {
 void CJournalView::OnCalendarEvent3() {
     if (EditMode == EditAdding) {
         OnSaveCommand();
-        ResetModified(false);
+        if (!m_bSaveRefused) ResetModified(false);
         return;
     }
     if (m_wndCalendar->GetDay() == 0) m_wndCalendar->SetDay(short(RandomInRange(1, 28)));
@@ -122,7 +123,7 @@ void CJournalView::OnCalendarEvent3() {
 void CJournalView::OnCalendarEvent4() {
     if (SavesPendingOnYearChange() && EditMode == EditAdding) {
         OnSaveCommand();
-        ResetModified(false);
+        if (!m_bSaveRefused) ResetModified(false);
     }
     if (m_bYearGuard) {
         m_bYearGuard = false;

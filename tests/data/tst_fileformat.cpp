@@ -118,6 +118,42 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"qorvel.mdb"});
     }
 
+    void fileOfThisFormatGetsMissingIndexes() {
+        // A file of this format made before the sort and lookup indexes were added.
+        mv::data::MakeDatabaseFile(path());
+        const QString named = QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
+            "'ix_NotePad_date'");
+        {
+            Database db;
+            db.OpenFile(path());
+            QCOMPARE(db.QueryValue(named).toInt(), 1);
+            db.Execute(
+                QStringLiteral("INSERT INTO [NotePad] VALUES (1, '2024-05-01 10:00:00', "
+                               "'t', 'm')"));
+            db.Execute(QStringLiteral("DROP INDEX [ix_NotePad_date]"));
+            db.Execute(QStringLiteral("DROP INDEX [ix_Primary_Relation_dialog]"));
+        }
+        Database db;
+        const OpenOutcome out = open(db);
+        QVERIFY(out.ok());
+        QVERIFY(out.backup.isEmpty());  // no upgrade, no copy
+        QCOMPARE(mv::data::FileVersion(db), mv::data::kFileFormatVersion);
+        QCOMPARE(db.QueryValue(named).toInt(), 1);
+        QCOMPARE(db.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                              "'ix_Primary_Relation_dialog'"))
+                     .toInt(),
+                 1);
+        const QString plan =
+            db.QueryRows(QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid FROM [NotePad] ORDER BY "
+                                        "[date]"))
+                .value(0)
+                .value(3)
+                .toString();
+        QVERIFY2(plan.contains(QStringLiteral("ix_NotePad_date")), qPrintable(plan));
+        QCOMPARE(db.QueryValue(QStringLiteral("SELECT count(*) FROM [NotePad]")).toInt(), 1);
+    }
+
     void oldFileIsUpgradedInPlace() {
         makeOldFile(path());
         const QByteArray oldBytes = bytesOf(path());

@@ -1,7 +1,9 @@
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QtTest>
@@ -19,7 +21,9 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
+#include "platform/richtext/Rtf.h"
 #include "support/CategoryManagers.h"
+#include "support/DataFakes.h"
 #include "support/Fixtures.h"
 #include "support/Rows.h"
 #include "ui/AppState.h"
@@ -170,7 +174,13 @@ private slots:
     void formatCommandsMarkBodyChanged();
     void formatTogglesShowSelectionState();
     void editedNoteKeepsItsRow();
+    void refusedNewNoteWritesNothingAndKeepsText_data();
+    void refusedNewNoteWritesNothingAndKeepsText();
+    void refusedEditKeepsTextAndRecord();
+    void bodyTooLongForItsColumnIsRefused();
+    void oneLineBodyOfMillionsPastesAndSaves();
     void columnClickSorts();
+    void manyRowsStayInStep();
     void categoryFilters_data();
     void categoryFilters();
 };
@@ -312,8 +322,8 @@ void TestJournals::memoSaveAndShortMemoNotCopied() {
 }
 
 void TestJournals::titleLengths() {
-    // The user types at most 128 characters, but a longer stored title (the column holds 255)
-    // is neither shown cut nor saved cut.
+    // The user types at most what the column holds (255), and a stored title is neither shown
+    // cut nor saved cut.
     Fixture f;
     const QString stored(200, QLatin1Char('t'));
     f.note(45, "2024-04-05 09:00:00", stored);
@@ -326,8 +336,8 @@ void TestJournals::titleLengths() {
 
     f.messages.setNextAnswer(IDOK);
     f.clickDay(19);
-    f.typeTitle(QString(130, QLatin1Char('n')));
-    QCOMPARE(v->TitleEdit()->text().size(), 128);
+    f.typeTitle(QString(260, QLatin1Char('n')));
+    QCOMPARE(v->TitleEdit()->text().size(), 255);
 }
 
 void TestJournals::emptyState() {
@@ -892,6 +902,353 @@ void TestJournals::categoryFilters() {
     QCOMPARE(f.column0(), titles);
     QCOMPARE(f.frame.panes.value(RecordPositionPane),
              QStringLiteral("%1 of %1").arg(titles.size()));
+}
+
+namespace {
+
+// Relation rows of module 2 whose record is not in NotePad.
+long orphanLinks(Fixture& f) {
+    return f.count(QStringLiteral(
+               "SELECT COUNT(*) FROM Primary_Relation WHERE [dialogID] = 2 AND [ownerID] NOT IN "
+               "(SELECT [cID] FROM NotePad)")) +
+           f.count(QStringLiteral(
+               "SELECT COUNT(*) FROM Secondary_Relation WHERE [dialogID] = 2 AND [ownerID] NOT "
+               "IN (SELECT [cID] FROM NotePad)"));
+}
+
+// Makes the first two characters of the body bold, as the format command does.
+void boldStart(CRichText* body) {
+    body->SetSelStart(0);
+    body->SetSelLength(2);
+    body->SetSelBold(QVariant::fromValue<qint16>(-1));
+    body->SetSelStart(0);
+}
+
+bool startsBold(CRichText* body) {
+    QTextCursor c(body->document());
+    c.setPosition(1);
+    return c.charFormat().fontWeight() >= QFont::DemiBold;
+}
+
+}  // namespace
+
+void TestJournals::refusedNewNoteWritesNothingAndKeepsText_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("title too long") << QStringLiteral("title");
+    QTest::newRow("read-only file") << QStringLiteral("read-only");
+    QTest::newRow("driver refuses the insert") << QStringLiteral("trigger");
+}
+
+void TestJournals::refusedNewNoteWritesNothingAndKeepsText() {
+    // The counter, the two links and the record are one write: a refused insert leaves no
+    // link without its record and gives the id back, and the user's title, formatted body and
+    // day stay in the view, still a pending new record, so a second save can go through.
+    QFETCH(QString, cause);
+    Fixture f;
+    mv::test::DriverErrorRecorder driverErrors;
+    f.note(61, "2024-06-03 09:00:00", QStringLiteral("Old"));
+    f.fileSecondary(61, 5, 20);
+    f.filePrimary(61, 5);
+    f.setCategories(5, 20);
+    if (cause == QLatin1String("read-only")) {
+        f.db.Close();
+        f.db.OpenFile(f.path, true);
+    } else if (cause == QLatin1String("trigger")) {
+        f.db.ExecuteSQL(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON NotePad BEGIN "
+                           "SELECT RAISE(ABORT, 'refused by the file'); END"));
+    }
+    CNotepadView* v = f.open();
+    const long id = f.counter7();
+    const long links = f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation")) +
+                       f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation"));
+
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    QString title = QStringLiteral("Dentist");
+    if (cause == QLatin1String("title")) {
+        v->TitleEdit()->setMaxLength(1000);  // a title the column cannot hold reaches the set
+        title = QString(300, QLatin1Char('t'));
+    }
+    f.typeTitle(title);
+    f.typeBody(QStringLiteral("at ten"));
+    boldStart(v->Body());
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+
+    // The refusal was shown: by the view (the set's refusal) or by the counter (read-only).
+    QCOMPARE(f.asked().mid(0, 2), (QList<unsigned>{59678, 51467}));
+    QCOMPARE(f.messages.count() - 2 + driverErrors.shown.size(), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
+    QCOMPARE(orphanLinks(f), 0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation")) +
+                 f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation")),
+             links);
+    QCOMPARE(f.counter7(), id);
+    QCOMPARE(EditMode, EditAdding);
+    QVERIFY(v->IsChanged());
+    QCOMPARE(v->TitleEdit()->text(), title);
+    QCOMPARE(v->Body()->toPlainText(), QStringLiteral("at ten"));
+    QVERIFY(startsBold(v->Body()));
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2024, 6, 14));
+    QCOMPARE(v->Calendar()->GetDay(), short(14));
+    QCOMPARE(CurrentNotepadID, 61L);
+    QCOMPARE(f.column0(), QStringList{"Old"});
+    if (cause == QLatin1String("read-only")) return;
+
+    // Mended, the same record saves with the id given back and its links.
+    if (cause == QLatin1String("title")) {
+        v->TitleEdit()->selectAll();
+        f.typeTitle(QStringLiteral("Dentist"));
+    } else {
+        f.db.ExecuteSQL(QStringLiteral("DROP TRIGGER refuse"));
+    }
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51467}));
+    QCOMPARE(f.value("title", id).toString(), QStringLiteral("Dentist"));
+    QCOMPARE(f.value("date", id).toDateTime().date(), QDate(2024, 6, 14));
+    // Shown again from what was stored: the words with their bold start.
+    QCOMPARE(v->Body()->toPlainText(), QStringLiteral("at ten"));
+    QVERIFY(startsBold(v->Body()));
+    QCOMPARE(
+        f.count(
+            QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = %1").arg(id)) +
+            f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation WHERE [ownerID] = %1")
+                        .arg(id)),
+        2L);
+    QCOMPARE(f.counter7(), id + 1);
+    QCOMPARE(CurrentNotepadID, id);
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(f.column0(), (QStringList{"Old", "Dentist"}));
+}
+
+void TestJournals::refusedEditKeepsTextAndRecord() {
+    // A refused change stays in the view: a click on another row stays on the record, the
+    // row keeps the stored title, and the shortened change saves.
+    Fixture f;
+    f.note(71, "2024-03-01 09:00:00", QStringLiteral("First"), QStringLiteral("'one'"));
+    f.note(72, "2024-03-02 09:00:00", QStringLiteral("Second"), QStringLiteral("'two'"));
+    CNotepadView* v = f.open();
+    f.clickRow(0);
+    v->TitleEdit()->setMaxLength(1000);
+    const QString tooLong(256, QLatin1Char('x'));
+    v->TitleEdit()->selectAll();
+    f.typeTitle(tooLong);
+    f.typeBody(QStringLiteral("more "));
+    boldStart(v->Body());
+    f.messages.setNextAnswer(IDOK);
+    f.clickRow(1);
+    QCOMPARE(f.asked().mid(0, 1), (QList<unsigned>{51468}));
+    QCOMPARE(f.messages.count(), 2);
+    QVERIFY2(f.messages.last().text.contains(QLatin1String("title")),
+             qPrintable(f.messages.last().text));
+    QCOMPARE(f.value("title", 71).toString(), QStringLiteral("First"));
+    QCOMPARE(f.value("memo", 71).toString(), QStringLiteral("'one'"));
+    QCOMPARE(v->TitleEdit()->text(), tooLong);
+    QCOMPARE(v->Body()->toPlainText(), QStringLiteral("more one"));
+    QVERIFY(startsBold(v->Body()));
+    QVERIFY(v->IsChanged());
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(CurrentNotepadID, 71L);
+    QCOMPARE(v->List()->firstSelectedItem(), 0);
+    QCOMPARE(v->SelectedRow(), 0);
+    QCOMPARE(f.column0(), (QStringList{"First", "Second"}));
+
+    v->TitleEdit()->selectAll();
+    f.typeTitle(QStringLiteral("Firsts"));
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QCOMPARE(f.value("title", 71).toString(), QStringLiteral("Firsts"));
+    QVERIFY(f.value("memo", 71).toString().contains(QStringLiteral("re one")));
+    QCOMPARE(f.column0(), (QStringList{"Firsts", "Second"}));
+    QVERIFY(!v->IsChanged());
+}
+
+void TestJournals::bodyTooLongForItsColumnIsRefused() {
+    // The body counts characters; the column holds its RTF, about seven characters for each
+    // Cyrillic letter. A body of a million and a half such letters fits the body's limit but
+    // not the column: refused before anything is written, in the user's terms, text kept.
+    Fixture f;
+    f.note(81, "2024-03-01 09:00:00", QStringLiteral("Long"), QStringLiteral("'short'"));
+    CNotepadView* v = f.open();
+    QString line = QString(79, QChar(0x0436)) + QLatin1Char('\n');
+    QString big;
+    big.reserve(1'600'000);
+    while (big.size() < 1'500'000) big += line;
+    v->Body()->selectAll();
+    v->Body()->insertPlainText(big);
+    QVERIFY(v->IsChanged());
+    const int shown = v->Body()->document()->characterCount();
+    f.db.ClearStatementLog();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468, 51561}));
+    QVERIFY2(f.messages.last().text.contains(QLocale().toString(10240000)),
+             qPrintable(f.messages.last().text));
+    for (const QString& s : f.db.StatementLog()) QVERIFY2(!s.startsWith(u"UPDATE"), qPrintable(s));
+    QCOMPARE(f.value("memo", 81).toString(), QStringLiteral("'short'"));
+    QCOMPARE(v->Body()->document()->characterCount(), shown);
+    QVERIFY(v->IsChanged());
+    QCOMPARE(EditMode, EditBrowsing);
+
+    QTextCursor c(v->Body()->document());
+    c.setPosition(200'000);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QVERIFY(f.value("memo", 81).toString().size() > 1'000'000);
+}
+
+void TestJournals::oneLineBodyOfMillionsPastesAndSaves() {
+    // A paste of one and a half million characters without a line break is held in short
+    // blocks (one long block is laid out whole at every key), and stored as the one paragraph
+    // it is: saved, shown again and copied without a break that was not typed.
+    Fixture f;
+    f.note(81, "2024-03-01 09:00:00", QStringLiteral("Long"), QStringLiteral("'short'"));
+    f.note(82, "2024-03-02 09:00:00", QStringLiteral("Other"), QStringLiteral("'other'"));
+    CNotepadView* v = f.open();
+    f.clickRow(0);
+    QString big;
+    big.reserve(1'500'100);
+    while (big.size() < 1'500'000) big += QStringLiteral("lorem ipsum dolor sit amet ");
+    v->Body()->selectAll();
+    QApplication::clipboard()->setText(big);
+    v->Body()->paste();
+    QVERIFY(v->IsChanged());
+    QVERIFY(v->Body()->document()->blockCount() > 300);
+    for (QTextBlock b = v->Body()->document()->begin(); b.isValid(); b = b.next())
+        QVERIFY(b.length() - 1 <= mv::richtext::kLongParagraphChars);
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    const QString stored = f.value("memo", 81).toString();
+    QCOMPARE(stored.count(QStringLiteral("\\par\n")), 1);  // one paragraph mark
+    QVERIFY(stored.contains(big.trimmed()));
+
+    f.clickRow(1);
+    f.clickRow(0);
+    QCOMPARE(CurrentNotepadID, 81L);
+    v->Body()->selectAll();
+    QCOMPARE(v->Body()->GetSelText(), big);
+}
+
+// 100,000 notes, all under primary 1 and every other one under primary 5, titles in an order of
+// their own. Each change touches one row; the list, its selection, the set's current record,
+// the shown fields and the position pane must still agree with the table.
+void TestJournals::manyRowsStayInStep() {
+    Fixture f;
+    constexpr int kNotes = 100000;
+    f.db.Transaction([&] {
+        f.db.Execute(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO NotePad SELECT 1000 + i, printf('2024-%02d-%02d 10:%02d:00', 1 + i % "
+                "12, "
+                "1 + i % 28, i % 60), 'Note ' || ((i * 7919) % 100003), '''plain''' FROM n")
+                .arg(kNotes - 1));
+        f.db.Execute(QStringLiteral("INSERT INTO Primary_Relation SELECT cID, 1, 2 FROM NotePad"));
+        f.db.Execute(QStringLiteral(
+            "INSERT INTO Primary_Relation SELECT cID, 5, 2 FROM NotePad WHERE cID % 2 = 0"));
+    });
+    CNotepadView* v = f.open();
+    const auto filter = [](int p) {
+        return QStringLiteral(
+                   "[cID] IN (SELECT ownerID FROM Primary_Relation WHERE [primaryID] = "
+                   "%1 AND [dialogID] = 2)")
+            .arg(p);
+    };
+    // The table's order: the id of the note at a row.
+    const auto idAt = [&](int p, const QString& sort, int row) {
+        return f.db
+            .QueryValue(QStringLiteral("SELECT [cID] FROM NotePad WHERE %1 ORDER BY %2, rowid "
+                                       "LIMIT 1 OFFSET %3")
+                            .arg(filter(p), sort)
+                            .arg(row))
+            .toLongLong();
+    };
+    const auto agree = [&](int p, const QString& sort, bool ordered) {
+        const long n = f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE ") + filter(p));
+        ListView* list = v->List();
+        QCOMPARE(list->itemCount(), int(n));
+        const int sel = list->firstSelectedItem();
+        QCOMPARE(sel, v->SelectedRow());
+        QCOMPARE(list->itemText(sel, 1), QString::number(CurrentNotepadID));
+        QCOMPARE(long(v->Set()->m_cID), CurrentNotepadID);
+        QCOMPARE(v->TitleEdit()->text(), f.value("title", CurrentNotepadID).toString());
+        QCOMPARE(list->itemText(sel, 0), v->TitleEdit()->text());
+        QCOMPARE(EditMode, EditBrowsing);
+        QCOMPARE(f.frame.panes.value(RecordPositionPane),
+                 QStringLiteral("%1 of %2").arg(sel + 1).arg(n));
+        if (!ordered) return;
+        for (int row : {0, sel - 1, sel, sel + 1, int(n) - 1}) {
+            if (row < 0 || row >= n) continue;
+            QCOMPARE(list->itemText(row, 1).toLongLong(), idAt(p, sort, row));
+        }
+    };
+    agree(1, QStringLiteral("[date]"), true);
+    QCOMPARE(v->List()->firstSelectedItem(), kNotes - 1);
+
+    // Add: the new note takes its place by date, selected and shown.
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    f.typeTitle(QStringLiteral("Added"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Added"));
+    agree(1, QStringLiteral("[date]"), true);
+    QVERIFY(v->List()->firstSelectedItem() < kNotes);
+
+    // Save an edited note: its row keeps its place and shows the new title.
+    v->SelectRow(10);
+    v->LoadSelected();
+    const long edited = CurrentNotepadID;
+    f.typeTitle(QStringLiteral(" edited"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(ID_RECORD_NEXT);
+    QVERIFY(f.value("title", edited).toString().endsWith(QLatin1String(" edited")));
+    QVERIFY(v->List()->itemText(10, 0).endsWith(QLatin1String(" edited")));
+    QCOMPARE(v->List()->firstSelectedItem(), 11);
+    agree(1, QStringLiteral("[date]"), false);
+
+    // Delete: the row goes, the last row is shown.
+    v->SelectRow(500);
+    v->LoadSelected();
+    const long gone = CurrentNotepadID;
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Delete);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [cID] = %1").arg(gone)),
+             0L);
+    QCOMPARE(v->List()->firstSelectedItem(), kNotes - 1);
+    agree(1, QStringLiteral("[date]"), false);
+    // Moves after the delete land on the rows the list shows. The edited note keeps row 10
+    // until the next requery, though its new time of day sorts it elsewhere in the table.
+    v->onCommand(ID_RECORD_FIRST);
+    agree(1, QStringLiteral("[date]"), false);
+    for (int i = 0; i < 600; ++i) v->onCommand(ID_RECORD_NEXT);
+    QCOMPARE(v->List()->firstSelectedItem(), 600);
+    agree(1, QStringLiteral("[date]"), false);
+    QCOMPARE(CurrentNotepadID,
+             f.db.QueryValue(QStringLiteral("SELECT [cID] FROM NotePad WHERE %1 AND [cID] <> %2 "
+                                            "ORDER BY [date], rowid LIMIT 1 OFFSET 599")
+                                 .arg(filter(1))
+                                 .arg(edited))
+                 .toLongLong());
+
+    // A category of half the notes, then a sort on the subject.
+    f.setCategories(5, 0);
+    v->OnBroadcast(Broadcast::CategoryReset);
+    v->OnBroadcast(Broadcast::Requery);
+    agree(5, QStringLiteral("[date]"), true);
+    v->OnColumnClick(0);
+    QCOMPARE(NotepadSort, QStringLiteral("[title]"));
+    agree(5, QStringLiteral("[title]"), true);
 }
 
 QTEST_MAIN(TestJournals)

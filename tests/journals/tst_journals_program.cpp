@@ -1,5 +1,6 @@
 // The whole program on a fresh installation folder: first login, the launcher's notepad
-// button, a new note with a formatted body, and a restart that shows it again.
+// button, a new note with a formatted body, and a restart that shows it again; the diary and
+// the things to do opened from the launcher and from the frame's commands.
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -18,7 +19,9 @@
 #include "app/Credentials.h"
 #include "app/WorkerThreads.h"
 #include "data/Seed.h"
+#include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
+#include "journals/CToDoView.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/MessageService.h"
@@ -72,6 +75,17 @@ CNotepadView* openNotepad() {
     return dynamic_cast<CNotepadView*>(ActiveModuleView);
 }
 
+// The launcher in front, then one of its buttons; the view it opened.
+CJournalView* openFromLauncher(int button) {
+    auto* launcher = dynamic_cast<CDataCentral*>(ActiveModuleView);
+    if (!launcher) return nullptr;
+    QTest::mouseClick(launcher->ButtonOf(button), Qt::LeftButton);
+    if (!QTest::qWaitFor([] { return dynamic_cast<CJournalView*>(ActiveModuleView) != nullptr; },
+                         5000))
+        return nullptr;
+    return dynamic_cast<CJournalView*>(ActiveModuleView);
+}
+
 }  // namespace
 
 class TestJournalsProgram : public QObject {
@@ -87,6 +101,8 @@ private slots:
     void newNoteSurvivesARestart();
     void exitAsksToSaveTheChangedNote_data();
     void exitAsksToSaveTheChangedNote();
+    void diaryAndToDoOpenFromLauncherAndFrame_data();
+    void diaryAndToDoOpenFromLauncherAndFrame();
 };
 
 void TestJournalsProgram::newNoteSurvivesARestart() {
@@ -248,6 +264,73 @@ void TestJournalsProgram::exitAsksToSaveTheChangedNote() {
         app.ExitInstance();
     }
     Profile::setCurrent(nullptr);
+}
+
+void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("diary") << 1325 << 33071 << QStringLiteral("Diary");
+    QTest::newRow("to-do") << 1319 << 33086 << QStringLiteral("Todo");
+}
+
+void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame() {
+    QFETCH(int, button);
+    QFETCH(int, command);
+    QFETCH(QString, table);
+    mv::test::ProgramFixture fixture;
+    fixture.installDialogs();
+    ScriptedMessageService& messages = fixture.messages;
+    ShellStartupServices& services = InstallShellStartup();
+    services.SplashMs = 10;
+    CMainFrame::SetWindowClassName(
+        QStringLiteral("CMainFrame-journals-modules-%1").arg(QCoreApplication::applicationPid()));
+    const QString install = fixture.dir.filePath(QStringLiteral("install"));
+    QVERIFY(QDir().mkpath(install));
+    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
+    const QString registry = fixture.dir.filePath(QStringLiteral("sources.ini"));
+    UserLogin.RegistryPath = registry;
+    fixture.profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
+    fixture.profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
+    fixture.dialogs.onExec(QStringLiteral("179"), [](QDialog& d) {
+        login(d, QStringLiteral("alice"), QStringLiteral("pw1"));
+        return d.result();
+    });
+
+    CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
+    QVERIFY(app.InitInstance());
+    QVERIFY(app.Router().isEnabled(command));
+    CJournalView* view = openFromLauncher(button);
+    QVERIFY(view);
+    QCOMPARE(view->Module().moduleId, button == 1325 ? 7 : 8);
+    QVERIFY(button == 1325 ? dynamic_cast<CDiaryView*>(view) != nullptr
+                           : dynamic_cast<CToDoView*>(view) != nullptr);
+    QVERIFY(view->IsEmpty());
+
+    messages.clear();
+    messages.setNextAnswer(IDOK);
+    clickDay(view->Calendar(), 16);
+    QTest::keyClicks(view->TitleEdit(), QStringLiteral("Kept"));
+    messages.setNextAnswer(IDOK);
+    QVERIFY(app.Router().execute(RecordCmd::Save));
+    QCOMPARE(messages.last().id, 51467u);
+    QCOMPARE(app.MainFrame()->PaneText(RecordPositionPane), QStringLiteral("1 of 1"));
+
+    // Away to the notepad and back through the frame's command: a new view on the saved entry.
+    QVERIFY(app.Router().execute(32794));
+    QVERIFY(dynamic_cast<CNotepadView*>(ActiveModuleView));
+    QVERIFY(app.Router().execute(command));
+    auto* again = dynamic_cast<CJournalView*>(ActiveModuleView);
+    QVERIFY(again && again->Module().moduleId == (button == 1325 ? 7 : 8));
+    QCOMPARE(again->TitleEdit()->text(), QStringLiteral("Kept"));
+    QCOMPARE(again->List()->itemCount(), 1);
+    QCOMPARE(CurrentDatabase
+                 ->QueryValue(
+                     QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [title] = 'Kept'").arg(table))
+                 .toInt(),
+             1);
+    services.Shutdown();
+    app.ExitInstance();
 }
 
 QTEST_MAIN(TestJournalsProgram)

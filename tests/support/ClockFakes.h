@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <atomic>
 #include <mutex>
@@ -17,6 +18,14 @@ public:
     explicit FixedClock(QDate d) : day(d) {}
     QDate Today() const override { return day; }
     QDate day;
+};
+
+// A fixed moment: the views' "now" (a new record's day and time of day) and its day.
+class FixedTimeClock : public mv::core::Clock {
+public:
+    explicit FixedTimeClock(QDateTime t) : now(std::move(t)) {}
+    QDateTime Now() const override { return now; }
+    QDateTime now;
 };
 
 // Always the largest value asked for, remembering the bounds.

@@ -204,13 +204,15 @@ void RecordSet::buildKeyset() {
         throw DbError(text, rc);
     };
     const QString from = QStringLiteral(" FROM [") + m_table + u']' + where + order;
-    sqlite3_stmt* st = prepare(QStringLiteral("SELECT rowid, ") + m_columnList + from);
+    sqlite3_stmt* st =
+        prepare(m_bKeysOnly ? QStringLiteral("SELECT rowid") + from
+                            : QStringLiteral("SELECT rowid, ") + m_columnList + from);
     const long long stamp = sqlite3_total_changes64(DatabaseAccess::Handle(*m_db));
     std::vector<qint64> keys;
     std::vector<std::vector<Cell>> rows;
     qint64 bytes = 0;
     bool complete = true;
-    bool caching = true;
+    bool caching = !m_bKeysOnly;
     // A plain scan is cheaper to run again for its keys; a filtered or sorted one is not.
     const bool rerunForKeys = where.isEmpty() && m_strSort.trimmed().isEmpty();
     int rc;
@@ -245,6 +247,8 @@ void RecordSet::buildKeyset() {
     m_keys = std::move(keys);
     m_deleted.assign(m_keys.size(), 0);
     m_deletedCount = 0;
+    m_deletedAt.clear();
+    m_peekStamp = -1;
     m_batchStart = 0;
     m_batchState.assign(rows.size(), 1);
     m_batchRows = std::move(rows);
@@ -285,9 +289,14 @@ void RecordSet::closeStatements() {
     m_batchStamp = -1;
     m_batchState.clear();
     m_batchRows.clear();
-    if (m_readStmt) {
-        sqlite3_finalize(m_readStmt);
-        m_readStmt = nullptr;
+    m_peekStamp = -1;
+    m_peekRows.clear();
+    m_compareSort.clear();
+    for (sqlite3_stmt** st : {&m_readStmt, &m_compareStmt, &m_peekStmt}) {
+        if (*st) {
+            sqlite3_finalize(*st);
+            *st = nullptr;
+        }
     }
 }
 
@@ -298,6 +307,8 @@ void RecordSet::Close() {
     m_open = false;
     m_keys.clear();
     m_deleted.clear();
+    m_deletedAt.clear();
+    m_deletedCount = 0;
     m_editState = noEditMode;
     DatabaseAccess::Detach(*m_db, this);
 }
@@ -307,6 +318,8 @@ void RecordSet::DetachFromDatabase() {
     m_open = false;
     m_keys.clear();
     m_deleted.clear();
+    m_deletedAt.clear();
+    m_deletedCount = 0;
     m_editState = noEditMode;
 }
 
@@ -320,12 +333,14 @@ bool RecordSet::Requery() {
     dropPending();
     std::vector<qint64> oldKeys = m_keys;
     std::vector<char> oldDeleted = m_deleted;
+    std::vector<long> oldDeletedAt = m_deletedAt;
     const long oldDeletedCount = m_deletedCount;
     try {
         buildKeyset();
     } catch (const DbError& e) {
         m_keys = std::move(oldKeys);
         m_deleted = std::move(oldDeleted);
+        m_deletedAt = std::move(oldDeletedAt);
         m_deletedCount = oldDeletedCount;
         m_lastError = e.text();
         return false;
@@ -437,9 +452,7 @@ void RecordSet::settle(int direction) {
     if (m_pos < 0) m_pos = 0;
     while (m_pos >= 0 && m_pos < n) {
         if (!m_deleted[size_t(m_pos)] && loadCurrent(direction)) {
-            long rank = m_pos + 1;
-            if (m_deletedCount > 0)
-                rank -= long(std::count(m_deleted.begin(), m_deleted.begin() + m_pos, 1));
+            const long rank = m_pos + 1 - deletedBefore(m_pos);
             if (rank > m_highWater) m_highWater = rank;
             return;
         }
@@ -484,8 +497,7 @@ void RecordSet::MoveLast() {
     settle(-1);
     if (!IsBOF() && !IsEOF()) {
         // Every row up to the last has now been counted.
-        long live = long(std::count(m_deleted.begin(), m_deleted.end(), 0));
-        if (live > m_highWater) m_highWater = live;
+        CountAllRows();
     }
 }
 
@@ -498,24 +510,318 @@ void RecordSet::Move(long rows) {
     }
     const long n = long(m_keys.size());
     const int dir = rows > 0 ? 1 : -1;
-    long left = rows > 0 ? rows : -rows;
-    if (m_pos < 0) m_pos = dir > 0 ? -1 : -1;
-    if (m_pos >= n) m_pos = dir < 0 ? n : n;
-    // Step over live keys without reading them; only the destination is read.
-    while (left > 0) {
-        m_pos += dir;
-        if (m_pos < 0 || m_pos >= n) break;
-        if (!m_deleted[size_t(m_pos)]) --left;
-    }
+    // The destination by row index: live rows are counted through the deleted positions,
+    // never stepped over one by one. A deleted current row counts as none.
+    long target;
     if (m_pos < 0) {
+        if (dir < 0) return;
+        target = rows - 1;
+    } else if (m_pos >= n) {
+        if (dir > 0) return;
+        target = GetKeyCount() + rows;
+    } else {
+        const long before = m_pos - deletedBefore(m_pos);
+        target = before + rows - (dir > 0 && m_deleted[size_t(m_pos)] ? 1 : 0);
+    }
+    if (target < 0) {
         m_pos = -1;
         return;
     }
-    if (m_pos >= n) {
+    if (target >= GetKeyCount()) {
         m_pos = n;
         return;
     }
+    m_pos = positionOfRow(target);
     settle(dir);
+}
+
+long RecordSet::deletedBefore(long pos) const {
+    if (m_deletedAt.empty()) return 0;
+    return long(std::lower_bound(m_deletedAt.begin(), m_deletedAt.end(), pos) -
+                m_deletedAt.begin());
+}
+
+long RecordSet::positionOfRow(long row) const {
+    if (row < 0) return -1;
+    if (row >= GetKeyCount()) return long(m_keys.size());
+    if (m_deletedAt.empty()) return row;
+    // The least position with row + 1 live positions up to and including it.
+    long lo = row, hi = row + m_deletedCount;
+    while (lo < hi) {
+        const long mid = lo + (hi - lo) / 2;
+        if (mid + 1 - deletedBefore(mid + 1) >= row + 1)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void RecordSet::CountAllRows() {
+    if (GetKeyCount() > m_highWater) m_highWater = GetKeyCount();
+}
+
+void RecordSet::keysetChanged() {
+    m_batchStamp = -1;
+    m_peekStamp = -1;
+}
+
+long RecordSet::FindRow(const char* column, qint64 value) {
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
+    if (!m_open) return -1;
+    const auto bound = std::find_if(m_fields.begin(), m_fields.end(), [column](const Field& f) {
+        return f.column == QLatin1String(column);
+    });
+    if (bound == m_fields.end()) return -1;
+    const QByteArray sql = (QStringLiteral("SELECT rowid FROM [") + m_table +
+                            QStringLiteral("] WHERE [") + bound->column + QStringLiteral("] = ?"))
+                               .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(DatabaseAccess::Handle(*m_db), sql.constData(), int(sql.size()),
+                                &st, nullptr);
+    if (rc != SQLITE_OK) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+    sqlite3_bind_int64(st, 1, value);
+    std::vector<qint64> rowids;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) rowids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+    if (rowids.empty()) return -1;
+    for (long pos = long(m_keys.size()) - 1; pos >= 0; --pos) {
+        if (m_deleted[size_t(pos)]) continue;
+        if (std::find(rowids.begin(), rowids.end(), m_keys[size_t(pos)]) != rowids.end())
+            return pos - deletedBefore(pos);
+    }
+    return -1;
+}
+
+qint64 RecordSet::LastInsertedKey() const {
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
+    return m_db->IsOpen() ? sqlite3_last_insert_rowid(DatabaseAccess::Handle(*m_db)) : 0;
+}
+
+bool RecordSet::passesFilter(qint64 key) {
+    QString access =
+        QStringLiteral("SELECT 1 FROM [") + m_table + QStringLiteral("] WHERE rowid = ?");
+    if (!m_strFilter.trimmed().isEmpty()) access += QStringLiteral(" AND (") + m_strFilter + u')';
+    const QByteArray sql = TranslateAccess(access).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(DatabaseAccess::Handle(*m_db), sql.constData(), int(sql.size()),
+                                &st, nullptr);
+    if (rc != SQLITE_OK) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+    sqlite3_bind_int64(st, 1, key);
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+    return rc == SQLITE_ROW;
+}
+
+// The sort is a list of column names, each with ASC or DESC; a sort of any other form gives
+// no statement, and the caller then has to requery.
+int RecordSet::compareKeys(qint64 a, qint64 b) {
+    if (m_compareSort != m_strSort || !m_compareStmt) {
+        if (m_compareStmt) sqlite3_finalize(m_compareStmt);
+        m_compareStmt = nullptr;
+        m_compareSort = m_strSort;
+        static const QRegularExpression term(
+            QStringLiteral("^\\s*(\\[[^\\]]+\\]|\\w+)(?:\\s+(ASC|DESC))?\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList cases;
+        for (const QString& t : m_strSort.split(u',')) {
+            const auto m = term.match(t);
+            if (!m.hasMatch()) return 2;
+            const QString col = u'[' + stripBrackets(m.captured(1)) + u']';
+            const bool desc =
+                m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            const QString x = QStringLiteral("x.") + col, y = QStringLiteral("y.") + col;
+            cases << QStringLiteral(
+                         "CASE WHEN %1 IS %2 THEN 0 WHEN %1 IS NULL THEN %3 WHEN %2 IS "
+                         "NULL THEN %4 WHEN %1 < %2 THEN %3 ELSE %4 END")
+                         .arg(x, y, desc ? QStringLiteral("1") : QStringLiteral("-1"),
+                              desc ? QStringLiteral("-1") : QStringLiteral("1"));
+        }
+        const QByteArray sql = (QStringLiteral("SELECT ") + cases.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM [%1] AS x, [%1] AS y WHERE x.rowid = ?1 "
+                                               "AND y.rowid = ?2")
+                                    .arg(m_table))
+                                   .toUtf8();
+        const int rc =
+            sqlite3_prepare_v3(DatabaseAccess::Handle(*m_db), sql.constData(), int(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &m_compareStmt, nullptr);
+        if (rc != SQLITE_OK) {
+            m_compareStmt = nullptr;
+            return 2;
+        }
+    }
+    sqlite3_reset(m_compareStmt);
+    sqlite3_bind_int64(m_compareStmt, 1, a);
+    sqlite3_bind_int64(m_compareStmt, 2, b);
+    int result = 0;
+    if (sqlite3_step(m_compareStmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(m_compareStmt) && result == 0; ++c)
+            result = sqlite3_column_int(m_compareStmt, c);
+    }
+    sqlite3_reset(m_compareStmt);
+    if (result == 0) result = a < b ? -1 : (a > b ? 1 : 0);
+    return result;
+}
+
+long RecordSet::AddToKeyset(qint64 key, bool checkFilter) {
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
+    if (!m_open) return -1;
+    if (std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end()) return -1;
+    if (checkFilter) {
+        if (!passesFilter(key)) return -1;
+    } else {
+        const QString filter = m_strFilter;
+        m_strFilter.clear();
+        const bool there = passesFilter(key);
+        m_strFilter = filter;
+        if (!there) return -1;
+    }
+    // The first position whose row sorts after the new one.
+    long lo = 0, hi = long(m_keys.size());
+    if (m_strSort.trimmed().isEmpty()) {
+        lo = long(std::upper_bound(m_keys.begin(), m_keys.end(), key) - m_keys.begin());
+    } else {
+        while (lo < hi) {
+            const long mid = lo + (hi - lo) / 2;
+            const int c = compareKeys(key, m_keys[size_t(mid)]);
+            if (c == 2) return -1;
+            if (c < 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+    }
+    const long pos = lo;
+    const bool complete = m_highWater >= GetKeyCount();
+    m_keys.insert(m_keys.begin() + pos, key);
+    m_deleted.insert(m_deleted.begin() + pos, 0);
+    for (long& d : m_deletedAt)
+        if (d >= pos) ++d;
+    if (m_pos >= pos) ++m_pos;
+    const long row = pos - deletedBefore(pos);
+    if (complete || row < m_highWater) ++m_highWater;
+    keysetChanged();
+    return row;
+}
+
+long RecordSet::DropCurrentIfGone() {
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
+    if (!m_open || IsBOF() || IsEOF() || IsDeleted()) return -1;
+    const QString filter = m_strFilter;
+    m_strFilter.clear();
+    const bool there = passesFilter(m_keys[size_t(m_pos)]);
+    m_strFilter = filter;
+    if (there) return -1;
+    dropPending();
+    const long row = m_pos - deletedBefore(m_pos);
+    m_deleted[size_t(m_pos)] = 1;
+    m_deletedAt.insert(m_deletedAt.begin() + deletedBefore(m_pos), m_pos);
+    ++m_deletedCount;
+    if (m_highWater > 0) --m_highWater;
+    keysetChanged();
+    return row;
+}
+
+void RecordSet::SetPeekColumns(const QStringList& columns) {
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
+    m_peekFields.clear();
+    for (const QString& c : columns)
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].column.compare(c, Qt::CaseInsensitive) == 0)
+                m_peekFields.push_back(int(i));
+    if (m_peekStmt) sqlite3_finalize(m_peekStmt);
+    m_peekStmt = nullptr;
+    m_peekStamp = -1;
+}
+
+const std::vector<QVariant>* RecordSet::PeekRow(long row) {
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
+    if (!m_open || row < 0 || row >= GetKeyCount()) return nullptr;
+    sqlite3* h = DatabaseAccess::Handle(*m_db);
+    const bool fresh = m_peekStamp == sqlite3_total_changes64(h);
+    if (!fresh || row < m_peekFirst || row >= m_peekFirst + long(m_peekRows.size())) {
+        if (!m_peekStmt) {
+            QStringList cols;
+            for (int f : m_peekFields) cols << u'[' + m_fields[size_t(f)].column + u']';
+            QString marks = QStringLiteral("?");
+            for (int i = 1; i < kBatch; ++i) marks += QStringLiteral(",?");
+            const QByteArray sql =
+                (QStringLiteral("SELECT rowid") +
+                 (cols.isEmpty() ? QString()
+                                 : QStringLiteral(", ") + cols.join(QStringLiteral(", "))) +
+                 QStringLiteral(" FROM [") + m_table + QStringLiteral("] WHERE rowid IN (") +
+                 marks + u')')
+                    .toUtf8();
+            const int rc = sqlite3_prepare_v3(h, sql.constData(), int(sql.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &m_peekStmt, nullptr);
+            if (rc != SQLITE_OK) {
+                m_peekStmt = nullptr;
+                throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+            }
+        }
+        // Windows on fixed boundaries: scrolling reads each window once.
+        const long first = row - row % kBatch;
+        const long count = std::min<long>(kBatch, GetKeyCount() - first);
+        m_peekFirst = first;
+        m_peekRows.assign(size_t(count), {});
+        m_peekState.assign(size_t(count), 2);
+        m_batchOrder.clear();
+        sqlite3_reset(m_peekStmt);
+        long pos = positionOfRow(first);
+        for (long i = 0; i < kBatch; ++i) {
+            if (i < count) {
+                while (m_deleted[size_t(pos)]) ++pos;
+                sqlite3_bind_int64(m_peekStmt, int(i) + 1, m_keys[size_t(pos)]);
+                m_batchOrder.emplace_back(m_keys[size_t(pos)], size_t(i));
+                ++pos;
+            } else {
+                sqlite3_bind_null(m_peekStmt, int(i) + 1);
+            }
+        }
+        std::sort(m_batchOrder.begin(), m_batchOrder.end());
+        m_peekStamp = sqlite3_total_changes64(h);
+        size_t cursor = 0;
+        int rc;
+        while ((rc = sqlite3_step(m_peekStmt)) == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(m_peekStmt, 0);
+            while (cursor < m_batchOrder.size() && m_batchOrder[cursor].first < rowid) ++cursor;
+            if (cursor == m_batchOrder.size() || m_batchOrder[cursor].first != rowid) continue;
+            const size_t slot = m_batchOrder[cursor].second;
+            std::vector<QVariant>& values = m_peekRows[slot];
+            values.resize(m_peekFields.size());
+            for (size_t c = 0; c < m_peekFields.size(); ++c) {
+                const int col = int(c) + 1;
+                if (sqlite3_column_type(m_peekStmt, col) == SQLITE_NULL) {
+                    values[c] = QVariant();
+                    continue;
+                }
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_peekStmt, col));
+                const int len = sqlite3_column_bytes(m_peekStmt, col);
+                switch (m_fields[size_t(m_peekFields[c])].type) {
+                    case FieldType::Long:
+                        values[c] = QVariant(qint32(sqlite3_column_int64(m_peekStmt, col)));
+                        break;
+                    case FieldType::DateTime:
+                        values[c] = QVariant(parseStoredDateTime(t, len));
+                        break;
+                    case FieldType::Text:
+                        values[c] = QVariant(QString::fromUtf8(t, len));
+                        break;
+                }
+            }
+            m_peekState[slot] = 1;
+        }
+        sqlite3_reset(m_peekStmt);
+        if (rc != SQLITE_DONE) {
+            m_peekStamp = -1;
+            throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+        }
+    }
+    const size_t slot = size_t(row - m_peekFirst);
+    return m_peekState[slot] == 1 ? &m_peekRows[slot] : nullptr;
 }
 
 void RecordSet::AddNew() {
@@ -574,6 +880,7 @@ bool RecordSet::Update() {
     }
     m_db->Execute(access, params);  // throws; the pending change stays for the caller to cancel
     if (m_editState == addnew) {
+        m_lastAdded = sqlite3_last_insert_rowid(DatabaseAccess::Handle(*m_db));
         // The set goes back to the row that was current before AddNew.
         m_editState = noEditMode;
         restoreMembers(m_saved);
@@ -597,7 +904,9 @@ void RecordSet::Delete() {
     m_db->Execute(QStringLiteral("DELETE FROM [") + m_table + QStringLiteral("] WHERE rowid = ?"),
                   {QVariant(qlonglong(m_keys[size_t(m_pos)]))});
     m_deleted[size_t(m_pos)] = 1;
+    m_deletedAt.insert(m_deletedAt.begin() + deletedBefore(m_pos), m_pos);
     ++m_deletedCount;
+    keysetChanged();
     // The current row has been counted (it was visited); as the framework's does, the count
     // drops with it.
     if (m_highWater > 0) --m_highWater;

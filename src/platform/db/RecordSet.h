@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -26,6 +27,10 @@ qsizetype TextWidth(QStringView text);
 //   AddNew; Edit while editing keeps the edited values; Update writes only changed columns;
 //   Update after AddNew inserts all columns and leaves the new row out of the keyset until
 //   Requery; Update with nothing pending is an error.
+// - A caller that keeps a list in step with the set changes the keyset by one row where a
+//   requery would cost the whole table: AddToKeyset puts a new row at its sorted place,
+//   DropCurrentIfGone forgets a current row that a statement of the caller's deleted.
+// - PeekRow reads some columns of any row for display, without moving the set.
 // Subclasses bind one member per column, in table order, in their constructor.
 class RecordSet {
 public:
@@ -62,6 +67,41 @@ public:
     void MoveLast();
     void Move(long rows);
     long GetRecordCount() const { return m_highWater; }
+    // The rows of the keyset that the set has not deleted: what GetRecordCount gives once
+    // every row has been visited.
+    long GetKeyCount() const { return long(m_keys.size()) - m_deletedCount; }
+    // Counts every row of the keyset as visited (as a walk to the last row would) without
+    // reading any.
+    void CountAllRows();
+
+    // Open and Requery read only the keys; rows are read as the set moves to them. For a set
+    // whose caller reads few of its rows (a list that asks for the rows it shows).
+    bool m_bKeysOnly = false;
+
+    // The row index (0 for the first row of the keyset not deleted through the set) of the
+    // last row whose column equals value; -1 when none is in the keyset.
+    long FindRow(const char* column, qint64 value);
+    // The key (rowid) the last Update after AddNew wrote; 0 before any.
+    qint64 LastAddedKey() const { return m_lastAdded; }
+    // The key of the row the connection inserted last, by any statement.
+    qint64 LastInsertedKey() const;
+    // Puts the row with this key into the keyset at the place the set's sort gives it (ties
+    // by key, as Open orders them) and returns its row index; the count grows by it when the
+    // rows after it were counted. checkFilter false: the caller answers for the row passing
+    // the filter (a filter with a subquery costs a read of the subquery). -1 when the row is
+    // not in the table, does not pass the filter, or is in the keyset already.
+    long AddToKeyset(qint64 key, bool checkFilter = true);
+    // The current row was deleted by a statement of the caller's: when it is no longer in the
+    // table the set treats it as a row it deleted itself (IsDeleted, skipped by moves, the
+    // count lowered) and returns its row index; otherwise -1.
+    long DropCurrentIfGone();
+
+    // The columns PeekRow reads (bound column names, without brackets).
+    void SetPeekColumns(const QStringList& columns);
+    // The peek columns of the row at row index (as FindRow counts), read with its neighbours
+    // in one batch and kept until anything is written on the connection or the keyset
+    // changes. Null when the row is past the end or no longer in the table. Throws DbError.
+    const std::vector<QVariant>* PeekRow(long row);
 
     void AddNew();
     void Edit();
@@ -112,6 +152,13 @@ private:
     void settle(int direction);
     void dropPending();
     void closeStatements();
+    // Deleted positions before pos; the position of row index `row` (n when past the end).
+    long deletedBefore(long pos) const;
+    long positionOfRow(long row) const;
+    // <0, 0, >0 as row a sorts before, with or after row b under m_strSort.
+    int compareKeys(qint64 a, qint64 b);
+    bool passesFilter(qint64 key);
+    void keysetChanged();
 
     Database* m_db;
     std::vector<Field> m_fields;
@@ -121,6 +168,8 @@ private:
     std::vector<qint64> m_keys;
     std::vector<char> m_deleted;
     long m_deletedCount = 0;
+    std::vector<long> m_deletedAt;  // the positions of m_deleted, ascending
+    qint64 m_lastAdded = 0;
     long m_pos = -1;  // -1 before the first row, size() after the last
     long m_highWater = 0;
     int m_editState = noEditMode;
@@ -145,6 +194,15 @@ private:
     std::vector<std::vector<Cell>> m_batchRows;
     qint64 readCells(sqlite3_stmt* st, std::vector<Cell>& vals) const;
     std::vector<std::pair<qint64, size_t>> m_batchOrder;  // rowid -> slot, by rowid
+
+    sqlite3_stmt* m_compareStmt = nullptr;  // for m_compareSort
+    QString m_compareSort;
+    std::vector<int> m_peekFields;  // indexes into m_fields
+    sqlite3_stmt* m_peekStmt = nullptr;
+    long m_peekFirst = 0;  // row index of m_peekRows[0]
+    long long m_peekStamp = -1;
+    std::vector<std::vector<QVariant>> m_peekRows;
+    std::vector<char> m_peekState;  // 1 read, 2 not in the table
 };
 
 }  // namespace mv::db

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/gui/MenuBuilder.h"
@@ -79,15 +80,18 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= int(rows.size())) return {};
-        const Row& row = rows[size_t(index.row())];
+        const Row* row = rows[size_t(index.row())].get();
         const int c = index.column();
         switch (role) {
             case Qt::DisplayRole:
-                return c < row.text.size() ? row.text.at(c) : QString();
-            case Qt::DecorationRole:
-                if (c == 0 && images && row.image >= 0 && row.image < images->icons.size())
-                    return images->icons.at(row.image);
+                if (!row) return source ? source->itemText(index.row(), c) : QString();
+                return c < row->text.size() ? row->text.at(c) : QString();
+            case Qt::DecorationRole: {
+                const int image = row ? row->image : source ? source->itemImage(index.row()) : -1;
+                if (c == 0 && images && image >= 0 && image < images->icons.size())
+                    return images->icons.at(image);
                 return {};
+            }
             case Qt::TextAlignmentRole:
                 // The icon styles centre their labels themselves.
                 if (c > 0 || style == LVS_REPORT) return int(alignment(c) | Qt::AlignVCenter);
@@ -118,12 +122,13 @@ public:
         beginInsertColumns({}, column, column);
         headings.insert(column, heading);
         formats.insert(column, format);
-        for (Row& r : rows)
-            if (column <= r.text.size()) r.text.insert(column, QString());
+        for (auto& r : rows)
+            if (r && column <= r->text.size()) r->text.insert(column, QString());
         endInsertColumns();
     }
 
-    void insertRowAt(int at, Row row) {
+    // A null row takes its texts from the source.
+    void insertRowAt(int at, std::unique_ptr<Row> row) {
         if (at >= m_shown) {
             // Not yet shown: no signal now.
             rows.insert(rows.begin() + at, std::move(row));
@@ -137,8 +142,30 @@ public:
         endInsertRows();
     }
 
+    void resetTo(int count) {
+        beginResetModel();
+        rows.clear();
+        rows.resize(size_t(count));
+        m_shown = count;
+        m_dirtyFirst = m_dirtyLast = -1;
+        endResetModel();
+    }
+
+    QString textAt(int row, int column) const {
+        const Row* r = rows[size_t(row)].get();
+        if (!r) return source ? source->itemText(row, column) : QString();
+        return r->text.value(column);
+    }
+
     void setText(int row, int column, const QString& text) {
-        QStringList& t = rows[size_t(row)].text;
+        if (!rows[size_t(row)]) {
+            // From now on the row keeps texts of its own, taken from the source once.
+            auto own = std::make_unique<Row>();
+            for (int c = 0; c < int(headings.size()); ++c) own->text.append(textAt(row, c));
+            own->image = source ? source->itemImage(row) : -1;
+            rows[size_t(row)] = std::move(own);
+        }
+        QStringList& t = rows[size_t(row)]->text;
         while (t.size() <= column) t.append(QString());
         t[column] = text;
         if (row < m_shown) {
@@ -184,7 +211,8 @@ public:
         m_dirtyFirst = m_dirtyLast = -1;
     }
 
-    std::vector<Row> rows;
+    std::vector<std::unique_ptr<Row>> rows;
+    const ItemSource* source = nullptr;
     QStringList headings;
     QList<int> formats;
     const ImageList* images = nullptr;
@@ -413,9 +441,9 @@ int ListView::columnWidth(int column) const { return m_details->columnWidth(colu
 int ListView::insertItem(int item, const QString& text, int image) {
     if (m_model->headings.isEmpty()) m_model->insertColumnAt(0, QString(), LVCFMT_LEFT);
     item = qBound(0, item, m_model->count());
-    ListModel::Row row;
-    row.text.append(text);
-    row.image = image;
+    auto row = std::make_unique<ListModel::Row>();
+    row->text.append(text);
+    row->image = image;
     m_model->insertRowAt(item, std::move(row));
     const bool marked = m_selected >= 0 || m_focused >= 0;
     if (m_selected >= item) ++m_selected;
@@ -433,7 +461,29 @@ bool ListView::setItemText(int item, int subItem, const QString& text) {
 
 QString ListView::itemText(int item, int subItem) const {
     if (item < 0 || item >= m_model->count() || subItem < 0) return {};
-    return m_model->rows[size_t(item)].text.value(subItem);
+    return m_model->textAt(item, subItem);
+}
+
+void ListView::setItemSource(const ItemSource* source) {
+    m_model->source = source;
+    m_model->refreshAll();
+}
+
+void ListView::setItemCount(int count) {
+    m_model->resetTo(qMax(0, count));
+    m_selected = m_focused = -1;
+    syncToViews();
+}
+
+int ListView::insertSourcedItem(int item) {
+    if (m_model->headings.isEmpty()) m_model->insertColumnAt(0, QString(), LVCFMT_LEFT);
+    item = qBound(0, item, m_model->count());
+    m_model->insertRowAt(item, nullptr);
+    const bool marked = m_selected >= 0 || m_focused >= 0;
+    if (m_selected >= item) ++m_selected;
+    if (m_focused >= item) ++m_focused;
+    if (marked) syncToViews();
+    return item;
 }
 
 bool ListView::deleteItem(int item) {

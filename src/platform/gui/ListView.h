@@ -49,7 +49,18 @@ struct ImageList {
     }
 };
 
+// Where the texts of items without texts of their own come from: asked for the items the
+// list shows, when it shows them.
+class ItemSource {
+public:
+    virtual ~ItemSource() = default;
+    virtual QString itemText(int item, int subItem) const = 0;
+    virtual int itemImage(int /*item*/) const { return 0; }
+};
+
 // A single-selection list with the four view styles over one set of items.
+// An item has texts of its own (insertItem, setItemText) or takes them from the item source
+// (setItemCount, insertSourcedItem): a list of many rows stores nothing per row.
 // State changes made by the user (mouse, keyboard) are reported through itemChanged, one
 // signal per row whose state bits changed; changes made through this class are silent.
 class ListView : public QWidget {
@@ -77,6 +88,12 @@ public:
     bool setItemText(int item, int subItem, const QString& text);
     QString itemText(int item, int subItem) const;
     bool deleteItem(int item);
+    // The source stays the caller's; it must outlive the list or be replaced first.
+    void setItemSource(const ItemSource* source);
+    // Replaces every item by count items whose texts come from the source.
+    void setItemCount(int count);
+    // Inserts an item whose texts come from the source; returns its index.
+    int insertSourcedItem(int item);
     void deleteAllItems();
     int itemCount() const;
 
