@@ -109,11 +109,18 @@ bool SingleInstance::raiseRunning(int timeoutMs) const {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const QDeadlineTimer deadline(timeoutMs);
-    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    if (!connected && (errno == EINPROGRESS || errno == EAGAIN) && waitFor(fd, POLLOUT, deadline)) {
-        int error = 0;
-        socklen_t len = sizeof error;
-        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    bool connected = false;
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 ||
+            errno == EISCONN) {
+            connected = true;
+            break;
+        }
+        if (errno == EINTR) continue;
+        // A local socket connects at once or not at all, unless the listener's queue is full:
+        // then try again until the time is up.
+        if (errno != EAGAIN || deadline.hasExpired()) break;
+        ::poll(nullptr, 0, 5);
     }
     // Somebody listens: this start ends, whether or not the request gets through.
     for (qsizetype sent = 0; connected && sent < kRaise.size();) {
