@@ -186,14 +186,17 @@ void CJournalView::OpenRecordsets() {
     const CCategoryManager* manager = CategoryManagerForModule(m_module.moduleId);
     const long primary = manager ? manager->CurrentPrimaryID : 0;
 
-    // No set of the view is walked row by row: each reads only its keys when it opens.
+    // No set of the view is walked row by row: the main set reads only its keys when it
+    // opens; the relation sets serve their statements and read keys only if asked for rows.
     m_pVerbFarmSet = std::make_unique<CVerbFarmSet>(db);
     m_pVerbFarmSet->m_bKeysOnly = true;
+    m_pVerbFarmSet->m_bKeysWhenUsed = true;
     m_pVerbFarmSet->m_strFilter =
         QString::asprintf("[primaryID] = %ld AND [dialogID] = %ld", primary, module);
     m_pVerbFarmSet->Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Secondary_Relation]"));
     m_pNounFarmSet = std::make_unique<CNounFarmSet>(db);
     m_pNounFarmSet->m_bKeysOnly = true;
+    m_pNounFarmSet->m_bKeysWhenUsed = true;
     m_pNounFarmSet->m_strFilter = QString::asprintf("[dialogID] = %ld", module);
     m_pNounFarmSet->Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Primary_Relation]"));
     m_pCounterSet = std::make_unique<CCounterSet>(db);
@@ -269,7 +272,12 @@ void CJournalView::ResetModified(bool cancel) {
 void CJournalView::OnBroadcast(int code) {
     switch (code) {
         case Broadcast::CategoryReset:
-            if (EditMode == EditAdding || EditMode == EditBrowsing) ResetModified(true);
+            // The view empties: a changed record is offered for saving first, as a module
+            // switch offers it. A refused save keeps the record and its text on screen.
+            if (EditMode == EditAdding || EditMode == EditBrowsing) {
+                if (!SavePrompt()) break;
+                ResetModified(true);
+            }
             currentId() = 0;
             emptyFlag() = true;
             m_wndList->deleteAllItems();

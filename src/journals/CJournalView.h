@@ -185,6 +185,8 @@ private:
     bool ListDeletedRecord();
     // Shows the selected row after the list changed, as a requery ends.
     void ShowListAfterChange();
+    // The id of the record at that list row; 0 when the row is not in the keyset.
+    qint64 rowId(int row) const;
     void OnSize(int cx, int cy);
     void setFieldsEditable(bool on);
     void setWindowTitleText(const QString& title);

@@ -6,6 +6,7 @@
 #include "data/CVerbFarmSet.h"
 #include "journals/CJournalView.h"
 #include "journals/CJournalViewShared.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RecordSet.h"
 #include "platform/gui/Clipboard.h"
@@ -240,9 +241,19 @@ void CJournalView::OnDelete() {
     ResetModified(true);
     WaitCursor wait;
     const long id = *m_fields.id;
-    m_pVerbFarmSet->DeleteForRecord(id);
-    m_pNounFarmSet->DeleteForRecord(id);
-    DeleteCurrentRecord();
+    // The links and the record in one transaction: one write to the disk, and a link delete
+    // that fails (it shows its own message) leaves the record and all its links in place.
+    try {
+        m_pSet->m_pDatabase->Transaction([&] {
+            if (m_pVerbFarmSet->DeleteForRecord(id) == 0 ||
+                m_pNounFarmSet->DeleteForRecord(id) == 0)
+                throw StepReported{};
+            DeleteCurrentRecord();
+        });
+    } catch (const StepReported&) {
+    } catch (const mv::db::DbError& e) {
+        MessageService::current().showText(e.text(), gui::MB_OK | gui::MB_ICONSTOP);
+    }
     wait.release();
     // The row leaves the list and the keyset; only a delete that left the row in the table
     // reopens and requeries.

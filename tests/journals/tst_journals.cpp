@@ -134,6 +134,24 @@ struct Fixture : mv::test::ViewFixture {
         QFAIL("day not on the page");
     }
 
+    // Clicks the greyed cell of that day of the next month (days 1 to 6 in the page's last rows).
+    void clickNextMonthDay(int day) {
+        auto* table =
+            view->Calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(table);
+        QAbstractItemModel* model = table->model();
+        for (int r = model->rowCount() - 1; r >= model->rowCount() - 2; --r)
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex i = model->index(r, c);
+                if (model->data(i).toInt() == day) {
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                      table->visualRect(i).center());
+                    return;
+                }
+            }
+        QFAIL("day not on the page");
+    }
+
     void typeTitle(const QString& text) { QTest::keyClicks(view->TitleEdit(), text); }
     void typeBody(const QString& text) { QTest::keyClicks(view->Body(), text); }
 };
@@ -159,6 +177,9 @@ private slots:
     void editCommandsPerState_data();
     void editCommandsPerState();
     void broadcastsResetThenRequery();
+    void categoryResetOffersSave_data();
+    void categoryResetOffersSave();
+    void categoryResetKeepsRefusedText();
     void newNoteFromDayClickThroughSave();
     void firstNoteOnEmptyTableWithBodyOnly();
     void cancelEdit();
@@ -174,6 +195,9 @@ private slots:
     void formatCommandsMarkBodyChanged();
     void formatTogglesShowSelectionState();
     void editedNoteKeepsItsRow();
+    void saveOnRowClickMarksTheShownRow();
+    void rowClickWithPendingNoteOpensTheClickedNote();
+    void nextMonthDayWithPendingNoteStartsOnThatDay();
     void refusedNewNoteWritesNothingAndKeepsText_data();
     void refusedNewNoteWritesNothingAndKeepsText();
     void refusedEditKeepsTextAndRecord();
@@ -409,7 +433,10 @@ void TestJournals::broadcastsResetThenRequery() {
     CNotepadView* v = f.open();
     f.typeTitle(QStringLiteral(" edited"));
     f.db.ClearStatementLog();
+    f.messages.setNextAnswer(IDCANCEL);
     v->OnBroadcast(Broadcast::CategoryReset);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    f.messages.clear();
     QVERIFY(v->IsEmpty());
     QCOMPARE(EditMode, EditNone);
     QCOMPARE(CurrentNotepadID, 0L);
@@ -430,6 +457,59 @@ void TestJournals::broadcastsResetThenRequery() {
     QVERIFY(v->Body()->isEnabled());
     QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("2 of 2"));
     QCOMPARE(f.value("title", 52).toString(), QStringLiteral("Two"));
+}
+
+void TestJournals::categoryResetOffersSave_data() {
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<unsigned>("question");
+    QTest::newRow("changed note") << false << 51468u;
+    QTest::newRow("pending new note") << true << 51467u;
+}
+
+void TestJournals::categoryResetOffersSave() {
+    // As a module switch does, the view offers a changed record for saving before it empties.
+    QFETCH(bool, adding);
+    QFETCH(unsigned, question);
+    Fixture f;
+    f.note(53, "2024-05-01 09:00:00", QStringLiteral("One"));
+    CNotepadView* v = f.open();
+    if (adding) {
+        f.messages.setNextAnswer(IDOK);
+        f.clickDay(15);
+        f.messages.clear();
+    }
+    f.typeTitle(QStringLiteral("Kept"));
+    f.messages.setNextAnswer(IDOK);
+    v->OnBroadcast(Broadcast::CategoryReset);
+    QCOMPARE(f.asked(), (QList<unsigned>{question}));
+    const QString title = adding ? QStringLiteral("Kept") : QStringLiteral("OneKept");
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [title] = '%1'").arg(title)),
+        1L);
+    QVERIFY(v->IsEmpty());
+    QCOMPARE(EditMode, EditNone);
+    QCOMPARE(v->List()->itemCount(), 0);
+    QCOMPARE(v->TitleEdit()->text(), QString());
+}
+
+void TestJournals::categoryResetKeepsRefusedText() {
+    // A save refused by the table (a title too long for its column) keeps the record shown.
+    Fixture f;
+    f.note(54, "2024-05-01 09:00:00", QStringLiteral("One"));
+    CNotepadView* v = f.open();
+    v->TitleEdit()->setMaxLength(1000);
+    const QString tooLong(256, QLatin1Char('x'));
+    v->TitleEdit()->selectAll();
+    f.typeTitle(tooLong);
+    f.messages.setNextAnswer(IDOK);
+    v->OnBroadcast(Broadcast::CategoryReset);
+    QCOMPARE(f.asked().mid(0, 1), (QList<unsigned>{51468}));
+    QCOMPARE(f.messages.count(), 2);
+    QCOMPARE(f.value("title", 54).toString(), QStringLiteral("One"));
+    QCOMPARE(v->TitleEdit()->text(), tooLong);
+    QVERIFY(v->IsChanged());
+    QVERIFY(!v->IsEmpty());
+    QCOMPARE(EditMode, EditBrowsing);
 }
 
 void TestJournals::newNoteFromDayClickThroughSave() {
@@ -847,6 +927,73 @@ void TestJournals::editedNoteKeepsItsRow() {
     QCOMPARE(f.column0(), (QStringList{"Earlyr", "Late"}));
     QCOMPARE(v->List()->firstSelectedItem(), 0);
     QCOMPARE(f.frame.panes.value(0), str(57345));
+}
+
+void TestJournals::saveOnRowClickMarksTheShownRow() {
+    Fixture f;
+    f.note(153, "2024-02-01 09:00:00", QStringLiteral("First"));
+    f.note(154, "2024-02-02 09:00:00", QStringLiteral("Second"));
+    f.note(155, "2024-02-03 09:00:00", QStringLiteral("Third"));
+    CNotepadView* v = f.open();
+    f.typeTitle(QStringLiteral("!"));
+    f.messages.setNextAnswer(IDOK);
+    f.clickRow(0);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QCOMPARE(f.value("title", 155).toString(), QStringLiteral("Third!"));
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("First"));
+    QCOMPARE(v->List()->firstSelectedItem(), 0);
+    QCOMPARE(v->SelectedRow(), 0);
+    // Delete removes the note that is both shown and marked.
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Delete);
+    QCOMPARE(f.column0(), (QStringList{"Second", "Third!"}));
+    QVERIFY(f.value("title", 153).isNull());
+}
+
+void TestJournals::rowClickWithPendingNoteOpensTheClickedNote() {
+    // The saved new note takes its row before the clicked one, which moves down by one.
+    Fixture f;
+    f.note(156, "2024-01-10 09:00:00", QStringLiteral("Early"));
+    f.note(157, "2024-01-20 09:00:00", QStringLiteral("Clicked"));
+    f.note(158, "2024-01-25 09:00:00", QStringLiteral("Last"));
+    CNotepadView* v = f.open();
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    f.typeTitle(QStringLiteral("New"));
+    f.messages.setNextAnswer(IDOK);
+    f.clickRow(1);
+    QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
+    QCOMPARE(f.column0(), (QStringList{"Early", "New", "Clicked", "Last"}));
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Clicked"));
+    QCOMPARE(CurrentNotepadID, 157L);
+    QCOMPARE(v->List()->firstSelectedItem(), 2);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("3 of 4"));
+    QCOMPARE(EditMode, EditBrowsing);
+}
+
+void TestJournals::nextMonthDayWithPendingNoteStartsOnThatDay() {
+    Fixture f;
+    f.note(159, "2024-01-10 09:00:00", QStringLiteral("Old"));
+    CNotepadView* v = f.open();
+    const long pending = f.counter7();
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    f.typeTitle(QStringLiteral("Pending"));
+    f.messages.setNextAnswer(IDOK);  // save the pending note
+    f.messages.setNextAnswer(IDOK);  // start the next one
+    f.clickNextMonthDay(1);
+    QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467, 59678}));
+    QCOMPARE(f.value("title", pending).toString(), QStringLiteral("Pending"));
+    QCOMPARE(f.value("date", pending).toDateTime().date(), QDate(2024, 1, 14));
+    QCOMPARE(EditMode, EditAdding);
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2024, 2, 1));
+    QCOMPARE(v->Calendar()->GetMonth(), 2);
+    QCOMPARE(v->Calendar()->GetDay(), 1);
+    f.typeTitle(QStringLiteral("Next"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.value("title", pending + 1).toString(), QStringLiteral("Next"));
+    QCOMPARE(f.value("date", pending + 1).toDateTime().date(), QDate(2024, 2, 1));
 }
 
 void TestJournals::columnClickSorts() {
