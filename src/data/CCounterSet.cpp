@@ -26,7 +26,8 @@ long CCounterSet::GetNextId(long index, bool increment) {
     bool found = false;
     try {
         // One immediate transaction under the connection's lock: nobody else reads or
-        // writes the counter between our read and our write.
+        // writes the counter between our read and our write. In a caller's transaction (a
+        // new record with its links) this is a savepoint, committed only with the caller's.
         m_pDatabase->Transaction([&] {
             MoveFirst();
             while (!IsEOF() && m_index != index) MoveNext();

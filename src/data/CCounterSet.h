@@ -19,7 +19,9 @@ public:
 
     // The id for a new row of the table of counter `index`. Reading the value and storing it
     // plus one are one step on the connection, so no id is handed out twice, also to other
-    // threads. kNoId when the index has no row or the new value could not be stored.
+    // threads. Inside an enclosing transaction that step is a savepoint of it, so rolling the
+    // enclosing one back gives the id back. kNoId when the index has no row or the new value
+    // could not be stored.
     long GetNextId(long index, bool increment);
     // Stores value as the counter value of index: 1, or 0 after a database error (shown).
     int SetValue(long value, long index);

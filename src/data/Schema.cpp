@@ -100,7 +100,10 @@ QString declaredType(ColType t) {
 
 // Lookup indexes: the columns that filters, sorts and deletes select on. {table, name, columns}.
 // The date columns give every journal list its order; the relation indexes answer the
-// category filters (module, primary, secondary) from the index alone.
+// category filters (module, primary, secondary) from the index alone. The owner indexes lead
+// with the owner and carry the module (and primary): the deletes of one record's links name
+// all of them, and an owner index of one column would lose to the module index, which walks
+// every link of the module.
 const char* const kIndexes[][3] = {
     {"AB", "cID", "[cID]"},
     {"Appt", "cID", "[cID]"},
@@ -114,10 +117,10 @@ const char* const kIndexes[][3] = {
     {"Diary", "date", "[date]"},
     {"Todo", "cID", "[cID]"},
     {"Todo", "date", "[date]"},
-    {"Primary_Relation", "ownerID", "[ownerID]"},
+    {"Primary_Relation", "owner", "[ownerID], [dialogID]"},
     {"Primary_Relation", "primaryID", "[primaryID]"},
     {"Primary_Relation", "dialog", "[dialogID], [primaryID], [ownerID]"},
-    {"Secondary_Relation", "ownerID", "[ownerID]"},
+    {"Secondary_Relation", "owner", "[ownerID], [dialogID], [primaryID]"},
     {"Secondary_Relation", "primaryID", "[primaryID]"},
     {"Secondary_Relation", "dialog", "[dialogID], [primaryID], [secondaryID], [ownerID]"},
 };

@@ -12,6 +12,7 @@
 #include "data/CCounterSet.h"
 #include "data/CNounFarmSet.h"
 #include "data/CVerbFarmSet.h"
+#include "data/Schema.h"
 #include "journals/CJournalViewShared.h"
 #include "platform/core/Clock.h"
 #include "platform/db/DbError.h"
@@ -32,8 +33,17 @@ namespace gui = mv::gui;
 
 namespace {
 
-constexpr int kMaxTitleChars = 128;
 constexpr long kMaxBodyChars = 10240000;
+
+// The width of a column of the set's table, as the file's layout gives it.
+int columnWidth(const RecordSet& set, QLatin1String column) {
+    QString table = set.GetDefaultSQL();
+    table.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (const mv::data::TableDef* t = mv::data::FindTable(table))
+        for (const mv::data::ColumnDef& c : t->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.width;
+    return 0;
+}
 
 // Handlers of control events: nothing thrown may leave the event.
 template <class F>
@@ -177,14 +187,17 @@ void CJournalView::OpenRecordsets() {
     const CCategoryManager* manager = CategoryManagerForModule(m_module.moduleId);
     const long primary = manager ? manager->CurrentPrimaryID : 0;
 
-    // No set of the view is walked row by row: each reads only its keys when it opens.
+    // No set of the view is walked row by row: the main set reads only its keys when it
+    // opens; the relation sets serve their statements and read keys only if asked for rows.
     m_pVerbFarmSet = std::make_unique<CVerbFarmSet>(db);
     m_pVerbFarmSet->m_bKeysOnly = true;
+    m_pVerbFarmSet->m_bKeysWhenUsed = true;
     m_pVerbFarmSet->m_strFilter =
         QString::asprintf("[primaryID] = %ld AND [dialogID] = %ld", primary, module);
     m_pVerbFarmSet->Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Secondary_Relation]"));
     m_pNounFarmSet = std::make_unique<CNounFarmSet>(db);
     m_pNounFarmSet->m_bKeysOnly = true;
+    m_pNounFarmSet->m_bKeysWhenUsed = true;
     m_pNounFarmSet->m_strFilter = QString::asprintf("[dialogID] = %ld", module);
     m_pNounFarmSet->Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Primary_Relation]"));
     m_pCounterSet = std::make_unique<CCounterSet>(db);
@@ -216,7 +229,8 @@ void CJournalView::BuildFilter() {
 void CJournalView::Requery() {
     // The requery moves the set: changes of the shown record are offered for saving first, or
     // they would go into whichever record the set lands on.
-    if ((EditMode == EditAdding || EditMode == EditBrowsing) && IsChanged()) SavePrompt();
+    if ((EditMode == EditAdding || EditMode == EditBrowsing) && IsChanged() && !SavePrompt())
+        return;
     WaitCursor wait;
     BuildFilter();
     if (!m_pSet->CanRestart() || !m_pSet->Requery()) {
@@ -259,7 +273,12 @@ void CJournalView::ResetModified(bool cancel) {
 void CJournalView::OnBroadcast(int code) {
     switch (code) {
         case Broadcast::CategoryReset:
-            if (EditMode == EditAdding || EditMode == EditBrowsing) ResetModified(true);
+            // The view empties: a changed record is offered for saving first, as a module
+            // switch offers it. A refused save keeps the record and its text on screen.
+            if (EditMode == EditAdding || EditMode == EditBrowsing) {
+                if (!SavePrompt()) break;
+                ResetModified(true);
+            }
             currentId() = 0;
             emptyFlag() = true;
             m_wndList->deleteAllItems();
@@ -385,8 +404,9 @@ void CJournalView::DoDataExchange(bool save) {
         *m_fields.memo = QLatin1Char('\'') + m_wndBody->GetRtfText() + QLatin1Char('\'');
     } else {
         setPane(0, str(IDS_LOADING));
-        // The edit takes at most 128 characters from the user, but never cuts a stored title.
-        m_wndTitle->setMaxLength(qMax(kMaxTitleChars, int(m_fields.title->size())));
+        // The edit takes what the column holds; a stored title is never cut (an edit's limit
+        // counts UTF-16 units, a column characters).
+        m_wndTitle->setMaxLength(qMax(titleWidth(), int(m_fields.title->size())));
         m_wndTitle->setText(*m_fields.title);
         const QString& memo = *m_fields.memo;
         if (memo.size() >= 3) {
@@ -423,9 +443,16 @@ void CJournalView::ClearFields() {
     m_fields.title->clear();
     m_fields.memo->clear();
     m_wndBody->SetRtfText(QString());
-    m_wndTitle->setMaxLength(kMaxTitleChars);
+    m_wndTitle->setMaxLength(titleWidth());
     m_wndTitle->setText(QString());
 }
+
+int CJournalView::titleWidth() const {
+    const int w = columnWidth(*m_pSet, QLatin1String("title"));
+    return w > 0 ? w : 32767;
+}
+
+int CJournalView::memoWidth() const { return columnWidth(*m_pSet, QLatin1String("memo")); }
 
 // --- window title and fields -----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "journals/EmptyHint.h"
@@ -116,7 +117,10 @@ public:
     void OnSaveCommand();
     void OnCancel();
     void OnDelete();
-    void SavePrompt();
+    // Offers a changed record for saving. False when its save was refused (a driver error, or
+    // a text that does not fit): what the user typed stays in the view, in the same edit
+    // state, and the caller does not move on.
+    bool SavePrompt();
     void SaveNewRecord();
     void SaveEditedRecord();
     void RestoreAfterError();
@@ -191,7 +195,11 @@ private:
     // Neither adding a record nor finding one: the rule of New and of the moves.
     static bool NotAddingOrFinding();
 
-    bool WriteRecord(WaitCursor& wait);
+    bool WriteRecord(WaitCursor& wait, const std::function<void()>& write);
+    bool MemoFits() const;
+    // The widths of the title and memo columns of the journal's table.
+    int titleWidth() const;
+    int memoWidth() const;
     // After a new record is written or the shown one deleted: the list and the keyset take
     // that one row, and the view shows what a requery would have shown. False when the
     // change cannot be taken over row by row (the caller then requeries).
@@ -199,6 +207,8 @@ private:
     bool ListDeletedRecord();
     // Shows the selected row after the list changed, as a requery ends.
     void ShowListAfterChange();
+    // The id of the record at that list row; 0 when the row is not in the keyset.
+    qint64 rowId(int row) const;
     void OnSize(int cx, int cy);
     void setFieldsEditable(bool on);
     void setWindowTitleText(const QString& title);
@@ -243,4 +253,6 @@ private:
     // memo holds text; -1 when none does.
     long findFrom(long row, bool down, bool matchCase, const QString& text);
     void holdForEditing();
+    // The last save offered was refused and the user's text kept: the caller stays.
+    bool m_bSaveRefused = false;
 };

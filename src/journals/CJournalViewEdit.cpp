@@ -1,10 +1,12 @@
 #include <QLineEdit>
+#include <QLocale>
 
 #include "data/CCounterSet.h"
 #include "data/CNounFarmSet.h"
 #include "data/CVerbFarmSet.h"
 #include "journals/CJournalView.h"
 #include "journals/CJournalViewShared.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RecordSet.h"
 #include "platform/gui/Clipboard.h"
@@ -18,6 +20,16 @@ using mv::db::RecordSet;
 using mv::gui::MessageService;
 using namespace mv::journals;
 namespace gui = mv::gui;
+
+namespace {
+
+// A step of the write failed and has shown its own message.
+struct StepReported {};
+
+// The body does not fit its column once stored (%1 the column's width, %2 what it needs).
+constexpr unsigned IDS_BODY_TOO_LONG = 51561;
+
+}  // namespace
 
 void CJournalView::InstallEditCommands() {
     using namespace RecordCmd;
@@ -42,14 +54,16 @@ void CJournalView::OnCalendarClick() {
     const int year = m_wndCalendar->GetYear();
     if (month == 0 || day == 0 || year == 0) return;
     if (EditMode == EditAdding) {
+        m_bSaveRefused = false;
         OnSaveCommand();
+        if (m_bSaveRefused) return;  // the pending record and its text stay
         ResetModified(true);
         m_wndCalendar->SetYear(short(year));
         m_wndCalendar->SetMonth(short(month));
         m_wndCalendar->SetDay(short(day));
     } else {
         // Changes of the shown record are offered for saving before a new one replaces it.
-        SavePrompt();
+        if (!SavePrompt()) return;
     }
     // The new record takes the clicked day, whether or not a pending one was saved.
     moduleDate() = dayWithTimeNow(year, month, day);
@@ -69,53 +83,80 @@ void CJournalView::OnCalendarClick() {
     m_wndTitle->setFocus();
 }
 
-void CJournalView::SavePrompt() {
-    if (!IsChanged()) return;
+bool CJournalView::SavePrompt() {
+    m_bSaveRefused = false;
+    if (!IsChanged()) return true;
     const unsigned question = EditMode == EditAdding ? IDS_SAVE_NEW : IDS_SAVE_CHANGES;
     if (ask(question, gui::MB_OKCANCEL | gui::MB_ICONQUESTION) != gui::IDOK) {
         ResetModified(true);
-        return;
+        return true;
     }
     if (!UpdateData(true)) {
         ResetModified(true);
         ask(IDS_EXCHANGE_FAILED, gui::MB_OK | gui::MB_ICONSTOP);
-        return;
+        return true;
     }
     if (EditMode == EditAdding)
         SaveNewRecord();
     else
         SaveEditedRecord();
+    return !m_bSaveRefused;
 }
 
 void CJournalView::SaveNewRecord() {
     WaitCursor wait;
     setPane(0, str(IDS_SAVING_NEW));
-    const long id = m_pCounterSet->GetNextId(m_module.counterIndex, true);
-    if (id == CCounterSet::kNoId) {
-        // No id could be handed out (already reported): the record cannot be written.
-        wait.release();
-        RestoreAfterError();
-        return;
-    }
-    *m_fields.id = qint32(id);
+    long id = CCounterSet::kNoId;
+    // The id, the category links and the record are one transaction: a refused insert, or a
+    // stop half way, leaves no link to a missing record and gives the id back. The counter's
+    // own transaction becomes a savepoint inside this one.
+    const bool written = WriteRecord(wait, [&] {
+        m_pSet->m_pDatabase->Transaction([&] {
+            id = m_pCounterSet->GetNextId(m_module.counterIndex, true);
+            if (id == CCounterSet::kNoId) throw StepReported{};
+            *m_fields.id = qint32(id);
+            if (m_pVerbFarmSet->LinkNewRecord(id) == 0 || m_pNounFarmSet->LinkNewRecord(id) == 0)
+                throw StepReported{};
+            m_pSet->Update();
+        });
+    });
+    if (!written) return;
     currentId() = id;
-    m_pVerbFarmSet->LinkNewRecord(id);
-    m_pNounFarmSet->LinkNewRecord(id);
-    if (!WriteRecord(wait)) return;
     wait.release();
     // The new row joins the list and the keyset at its sorted place; no requery.
     if (!ListSavedRecord()) Requery();
     setPane(0, str(IDS_IDLE));
 }
 
-// Writes the pending new or changed record. A driver error is shown and the view goes back
-// to its last consistent state; the caller then stops.
-bool CJournalView::WriteRecord(WaitCursor& wait) {
+// The stored body must fit its column. The body's own limit counts characters, while the
+// column holds the RTF, which can be several times longer (about 7 for Cyrillic).
+bool CJournalView::MemoFits() const {
+    const int width = memoWidth();
+    return width <= 0 || mv::db::TextWidth(*m_fields.memo) <= width;
+}
+
+// Writes the pending new or changed record. A body that does not fit is refused before
+// anything is written; a driver error is shown. Either way the view keeps what the user typed
+// and the caller stops.
+bool CJournalView::WriteRecord(WaitCursor& wait, const std::function<void()>& write) {
     try {
-        m_pSet->Update();
+        if (!MemoFits()) {
+            wait.release();
+            const QString text =
+                str(IDS_BODY_TOO_LONG)
+                    .arg(QLocale().toString(qlonglong(memoWidth())))
+                    .arg(QLocale().toString(qlonglong(mv::db::TextWidth(*m_fields.memo))));
+            MessageService::current().show(IDS_BODY_TOO_LONG, text, gui::MB_OK | gui::MB_ICONSTOP);
+            throw StepReported{};
+        }
+        write();
     } catch (const mv::db::DbError& e) {
         wait.release();
         MessageService::current().showText(e.text(), gui::MB_OK | gui::MB_ICONSTOP);
+        RestoreAfterError();
+        return false;
+    } catch (const StepReported&) {
+        wait.release();
         RestoreAfterError();
         return false;
     }
@@ -128,37 +169,33 @@ bool CJournalView::WriteRecord(WaitCursor& wait) {
 void CJournalView::SaveEditedRecord() {
     WaitCursor wait;
     setPane(0, str(IDS_SAVING_CHANGES));
+    if (!WriteRecord(wait, [this] { m_pSet->Update(); })) return;
+    // The row shows what is stored: it is rewritten once the write went through.
     const int row = m_nSelectedRow;
     m_wndList->deleteItem(row);
     const QStringList texts = RowTexts();
     const int at = m_wndList->insertItem(row, texts[0], 0);
     for (int c = 1; c < texts.size(); ++c) m_wndList->setItemText(at, c, texts[c]);
     SelectRow(row);
-    if (!WriteRecord(wait)) return;
     setPane(0, str(IDS_IDLE));
 }
 
+// After a refused write. The user's title, body (with its formatting) and day stay in the
+// controls and the record stays changed and pending, in the same edit state, so the user can
+// shorten the text and save again, or cancel. Nothing of the refused write was stored.
 void CJournalView::RestoreAfterError() {
-    if (emptyFlag()) {
-        ClearFields();
-        ResetModified(true);
-        return;
-    }
-    ResetModified(true);
-    RecordPosition = m_nSelectedRow + 1;
-    ShowRecordPosition(m_pSet.get(), false);
-    m_pSet->MoveFirst();
-    m_pSet->Move(m_nSelectedRow);
-    SelectRow(m_nSelectedRow);
+    m_bSaveRefused = true;
     if (EditMode == EditAdding) {
-        moduleDate() = SavedRecordDate;
+        // A write that went through before its commit failed has left the set's addition.
+        if (m_pSet->GetEditMode() != RecordSet::addnew) m_pSet->AddNew();
         currentId() = SavedRecordID;
-        EditMode = EditNone;
-        UpdateData(false);
-        showCalendarDate(*m_fields.date);
-    } else {
-        ShowRecord();
+    } else if (m_pSet->GetEditMode() != RecordSet::edit && !m_pSet->IsBOF() && !m_pSet->IsEOF()) {
+        m_pSet->Edit();
     }
+    // A selection the user moved to another row goes back to the record being saved.
+    if (!emptyFlag() && m_nSelectedRow >= 0 && m_nSelectedRow < m_wndList->itemCount())
+        SelectRow(m_nSelectedRow);
+    setPane(0, str(IDS_IDLE));
 }
 
 void CJournalView::OnSaveCommand() {
@@ -204,9 +241,19 @@ void CJournalView::OnDelete() {
     ResetModified(true);
     WaitCursor wait;
     const long id = *m_fields.id;
-    m_pVerbFarmSet->DeleteForRecord(id);
-    m_pNounFarmSet->DeleteForRecord(id);
-    DeleteCurrentRecord();
+    // The links and the record in one transaction: one write to the disk, and a link delete
+    // that fails (it shows its own message) leaves the record and all its links in place.
+    try {
+        m_pSet->m_pDatabase->Transaction([&] {
+            if (m_pVerbFarmSet->DeleteForRecord(id) == 0 ||
+                m_pNounFarmSet->DeleteForRecord(id) == 0)
+                throw StepReported{};
+            DeleteCurrentRecord();
+        });
+    } catch (const StepReported&) {
+    } catch (const mv::db::DbError& e) {
+        MessageService::current().showText(e.text(), gui::MB_OK | gui::MB_ICONSTOP);
+    }
     wait.release();
     // The row leaves the list and the keyset; only a delete that left the row in the table
     // reopens and requeries.

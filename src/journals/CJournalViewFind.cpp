@@ -42,7 +42,8 @@ void CJournalView::InstallFindCommands() {
 
 void CJournalView::OnFind() {
     // Unsaved changes are offered for saving before the search leaves the record.
-    SavePrompt();
+    // A save refused with the text kept: the record stays, no search starts.
+    if (!SavePrompt()) return;
     ResetModified(true);
     EditMode = EditFind;
     m_bFoundOnce = false;
@@ -82,7 +83,7 @@ void CJournalView::OnFindReplace(gui::FindReplace* record) {
     // A record found before may have been changed since: offer the changes for saving first.
     if (IsChanged()) {
         holdForEditing();
-        SavePrompt();
+        if (!SavePrompt()) return;
     }
     const bool down = record->flags & gui::FR_DOWN;
     const bool matchCase = record->flags & gui::FR_MATCHCASE;

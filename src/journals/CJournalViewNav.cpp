@@ -1,3 +1,5 @@
+#include <QSignalBlocker>
+
 #include "journals/CJournalView.h"
 #include "journals/CJournalViewShared.h"
 #include "platform/core/Clock.h"
@@ -42,7 +44,8 @@ void CJournalView::InstallNavCommands() {
 }
 
 bool CJournalView::OnMove(int commandId) {
-    SavePrompt();
+    // A refused save keeps the user's text shown: no move.
+    if (!SavePrompt()) return false;
     int row = -1;
     switch (commandId) {
         case ID_RECORD_FIRST:
@@ -79,15 +82,30 @@ void CJournalView::OnItemChanged(int, unsigned oldState, unsigned newState) {
 
 void CJournalView::LoadSelected() {
     if (emptyFlag()) return;
-    const int row = m_wndList->firstSelectedItem();
+    int row = m_wndList->firstSelectedItem();
     if (row < 0) return;
-    SavePrompt();
+    if (IsChanged()) {
+        // Saving a new record inserts its row and may move the one asked for: that record is
+        // found again by its id, and the list then marks the row that is shown.
+        const qint64 id = rowId(row);
+        if (!SavePrompt()) return;
+        if (emptyFlag()) return;
+        row = id != 0 ? int(m_pSet->FindRow("cID", id)) : -1;
+        if (row < 0) row = m_wndList->firstSelectedItem();
+        if (row < 0) return;
+        SelectRow(row);
+    }
     m_nSelectedRow = row;
     RecordPosition = row + 1;
     ShowRecordPosition(m_pSet.get(), false);
     m_pSet->MoveFirst();
     m_pSet->Move(row);
     ShowRecord();
+}
+
+qint64 CJournalView::rowId(int row) const {
+    const std::vector<QVariant>* peek = m_pSet->PeekRow(row);
+    return peek && !peek->empty() ? peek->front().toLongLong() : 0;
 }
 
 void CJournalView::OnColumnClick(int column) {
@@ -112,8 +130,19 @@ void CJournalView::OnListStyle(int command) {
 
 void CJournalView::OnCalendarEvent3() {
     if (EditMode == EditAdding) {
+        // A day of another month was chosen (a greyed day clicked): the save shows the saved
+        // record's day, so the calendar is put back on the chosen one for the click that
+        // follows. Without a chosen day (the month arrows) the calendar stays as the save left it.
+        const int year = m_wndCalendar->GetYear();
+        const int month = m_wndCalendar->GetMonth();
+        const int day = m_wndCalendar->GetDay();
         OnSaveCommand();
-        ResetModified(false);
+        if (!m_bSaveRefused) ResetModified(false);
+        if (day != 0) {
+            // Putting it back is the view's own move, not the user's: no events.
+            const QSignalBlocker block(m_wndCalendar);
+            showCalendarDate(QDateTime(QDate(year, month, day), QTime()));
+        }
         return;
     }
     if (m_wndCalendar->GetDay() == 0) m_wndCalendar->SetDay(short(RandomInRange(1, 28)));
@@ -122,7 +151,7 @@ void CJournalView::OnCalendarEvent3() {
 void CJournalView::OnCalendarEvent4() {
     if (SavesPendingOnYearChange() && EditMode == EditAdding) {
         OnSaveCommand();
-        ResetModified(false);
+        if (!m_bSaveRefused) ResetModified(false);
     }
     if (m_bYearGuard) {
         m_bYearGuard = false;

@@ -30,12 +30,6 @@ QVariant tri(int yes, int no) {
 
 bool isOn(const QVariant& v) { return v.value<qint16>() != 0; }
 
-QString plainOf(QString s) {
-    s.replace(QChar::ParagraphSeparator, u'\n');
-    s.replace(QChar::LineSeparator, u'\n');
-    return s;
-}
-
 QString normalisedLines(QString s) {
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(u'\r', u'\n');
@@ -292,7 +286,10 @@ void CRichText::SetSelLength(long len) {
     setTextCursor(c);
 }
 
-QString CRichText::GetSelText() const { return plainOf(textCursor().selectedText()); }
+QString CRichText::GetSelText() const {
+    const QTextCursor c = textCursor();
+    return mv::richtext::PlainTextBetween(*document(), c.selectionStart(), c.selectionEnd());
+}
 
 void CRichText::SetSelText(const QString& text) {
     CodeEdit code(this);
@@ -303,7 +300,19 @@ void CRichText::SetSelText(const QString& text) {
 
 void CRichText::SetText(const QString& text) {
     CodeEdit code(this);
-    setPlainText(normalisedLines(text));
+    // As setPlainText does, with the long paragraphs cut before the document is laid out.
+    QTextDocument* doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.insertText(normalisedLines(text));
+    mv::richtext::SplitLongParagraphs(*doc);
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    c.movePosition(QTextCursor::Start);
+    setTextCursor(c);
 }
 
 QString CRichText::GetRtfText() const { return mv::richtext::toRtf(*document()); }
@@ -407,6 +416,17 @@ QMimeData* CRichText::createMimeDataFromSelection() const {
 
 void CRichText::insertFromMimeData(const QMimeData* source) {
     if (!source) return;
+    // One edit with the cutting of long paragraphs (see SplitLongParagraphs): the document is
+    // laid out once, in short blocks, and one undo takes the paste back.
+    QTextCursor edit = textCursor();
+    const int from = edit.selectionStart();
+    edit.beginEditBlock();
+    insertPasted(source);
+    mv::richtext::SplitLongParagraphs(*document(), from);
+    edit.endEditBlock();
+}
+
+void CRichText::insertPasted(const QMimeData* source) {
     const long room = roomLeft();
     const QString text = normalisedLines(source->text());
     if (text.size() <= room) {

@@ -74,6 +74,7 @@ private:
     friend class CodeEdit;
     long length() const;
     long roomLeft() const;
+    void insertPasted(const QMimeData* source);
     void onContentsChange(int pos, int removed, int added);
 
     long m_maxLength = 0;  // 0: no limit of our own

@@ -91,6 +91,7 @@ private slots:
     // ---- counters
     void counterConsecutive();
     void counterFreshReadAcrossSets();
+    void counterJoinsEnclosingTransaction();
     void counterMissingRow();
     void counterMissingRowAmongOthers();
     void counterFailedWrite_data();
@@ -860,6 +861,27 @@ void TestData::counterFreshReadAcrossSets() {
     QCOMPARE(a.GetNextId(3, true), v + 2);
     f.db.Execute(QStringLiteral("UPDATE [Counters] SET [value] = 500 WHERE [index] = 3"));
     QCOMPARE(b.GetNextId(3, true), 500);
+}
+
+void TestData::counterJoinsEnclosingTransaction() {
+    // In a caller's transaction the id is taken for good only when the caller commits: a
+    // rollback gives it back, so the next request hands out the same id.
+    Fixture f;
+    const long v = stored(f, 7);
+    CCounterSet c(&f.db);
+    c.Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Counters]"));
+    struct Refused {};
+    try {
+        f.db.Transaction([&] {
+            QCOMPARE(c.GetNextId(7, true), v);
+            throw Refused{};
+        });
+    } catch (const Refused&) {
+    }
+    QCOMPARE(stored(f, 7), v);
+    f.db.Transaction([&] { QCOMPARE(c.GetNextId(7, true), v); });
+    QCOMPARE(stored(f, 7), v + 1);
+    QVERIFY(f.shown.isEmpty());
 }
 
 void TestData::counterMissingRow() {

@@ -1,7 +1,9 @@
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QtTest>
@@ -19,7 +21,9 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
+#include "platform/richtext/Rtf.h"
 #include "support/CategoryManagers.h"
+#include "support/DataFakes.h"
 #include "support/Fixtures.h"
 #include "support/Rows.h"
 #include "ui/AppState.h"
@@ -130,6 +134,24 @@ struct Fixture : mv::test::ViewFixture {
         QFAIL("day not on the page");
     }
 
+    // Clicks the greyed cell of that day of the next month (days 1 to 6 in the page's last rows).
+    void clickNextMonthDay(int day) {
+        auto* table =
+            view->Calendar()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(table);
+        QAbstractItemModel* model = table->model();
+        for (int r = model->rowCount() - 1; r >= model->rowCount() - 2; --r)
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex i = model->index(r, c);
+                if (model->data(i).toInt() == day) {
+                    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                      table->visualRect(i).center());
+                    return;
+                }
+            }
+        QFAIL("day not on the page");
+    }
+
     void typeTitle(const QString& text) { QTest::keyClicks(view->TitleEdit(), text); }
     void typeBody(const QString& text) { QTest::keyClicks(view->Body(), text); }
 };
@@ -155,6 +177,9 @@ private slots:
     void editCommandsPerState_data();
     void editCommandsPerState();
     void broadcastsResetThenRequery();
+    void categoryResetOffersSave_data();
+    void categoryResetOffersSave();
+    void categoryResetKeepsRefusedText();
     void newNoteFromDayClickThroughSave();
     void firstNoteOnEmptyTableWithBodyOnly();
     void cancelEdit();
@@ -170,6 +195,14 @@ private slots:
     void formatCommandsMarkBodyChanged();
     void formatTogglesShowSelectionState();
     void editedNoteKeepsItsRow();
+    void saveOnRowClickMarksTheShownRow();
+    void rowClickWithPendingNoteOpensTheClickedNote();
+    void nextMonthDayWithPendingNoteStartsOnThatDay();
+    void refusedNewNoteWritesNothingAndKeepsText_data();
+    void refusedNewNoteWritesNothingAndKeepsText();
+    void refusedEditKeepsTextAndRecord();
+    void bodyTooLongForItsColumnIsRefused();
+    void oneLineBodyOfMillionsPastesAndSaves();
     void columnClickSorts();
     void manyRowsStayInStep();
     void categoryFilters_data();
@@ -313,8 +346,8 @@ void TestJournals::memoSaveAndShortMemoNotCopied() {
 }
 
 void TestJournals::titleLengths() {
-    // The user types at most 128 characters, but a longer stored title (the column holds 255)
-    // is neither shown cut nor saved cut.
+    // The user types at most what the column holds (255), and a stored title is neither shown
+    // cut nor saved cut.
     Fixture f;
     const QString stored(200, QLatin1Char('t'));
     f.note(45, "2024-04-05 09:00:00", stored);
@@ -327,8 +360,8 @@ void TestJournals::titleLengths() {
 
     f.messages.setNextAnswer(IDOK);
     f.clickDay(19);
-    f.typeTitle(QString(130, QLatin1Char('n')));
-    QCOMPARE(v->TitleEdit()->text().size(), 128);
+    f.typeTitle(QString(260, QLatin1Char('n')));
+    QCOMPARE(v->TitleEdit()->text().size(), 255);
 }
 
 void TestJournals::emptyState() {
@@ -400,7 +433,10 @@ void TestJournals::broadcastsResetThenRequery() {
     CNotepadView* v = f.open();
     f.typeTitle(QStringLiteral(" edited"));
     f.db.ClearStatementLog();
+    f.messages.setNextAnswer(IDCANCEL);
     v->OnBroadcast(Broadcast::CategoryReset);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    f.messages.clear();
     QVERIFY(v->IsEmpty());
     QCOMPARE(EditMode, EditNone);
     QCOMPARE(CurrentNotepadID, 0L);
@@ -421,6 +457,59 @@ void TestJournals::broadcastsResetThenRequery() {
     QVERIFY(v->Body()->isEnabled());
     QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("2 of 2"));
     QCOMPARE(f.value("title", 52).toString(), QStringLiteral("Two"));
+}
+
+void TestJournals::categoryResetOffersSave_data() {
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<unsigned>("question");
+    QTest::newRow("changed note") << false << 51468u;
+    QTest::newRow("pending new note") << true << 51467u;
+}
+
+void TestJournals::categoryResetOffersSave() {
+    // As a module switch does, the view offers a changed record for saving before it empties.
+    QFETCH(bool, adding);
+    QFETCH(unsigned, question);
+    Fixture f;
+    f.note(53, "2024-05-01 09:00:00", QStringLiteral("One"));
+    CNotepadView* v = f.open();
+    if (adding) {
+        f.messages.setNextAnswer(IDOK);
+        f.clickDay(15);
+        f.messages.clear();
+    }
+    f.typeTitle(QStringLiteral("Kept"));
+    f.messages.setNextAnswer(IDOK);
+    v->OnBroadcast(Broadcast::CategoryReset);
+    QCOMPARE(f.asked(), (QList<unsigned>{question}));
+    const QString title = adding ? QStringLiteral("Kept") : QStringLiteral("OneKept");
+    QCOMPARE(
+        f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad WHERE [title] = '%1'").arg(title)),
+        1L);
+    QVERIFY(v->IsEmpty());
+    QCOMPARE(EditMode, EditNone);
+    QCOMPARE(v->List()->itemCount(), 0);
+    QCOMPARE(v->TitleEdit()->text(), QString());
+}
+
+void TestJournals::categoryResetKeepsRefusedText() {
+    // A save refused by the table (a title too long for its column) keeps the record shown.
+    Fixture f;
+    f.note(54, "2024-05-01 09:00:00", QStringLiteral("One"));
+    CNotepadView* v = f.open();
+    v->TitleEdit()->setMaxLength(1000);
+    const QString tooLong(256, QLatin1Char('x'));
+    v->TitleEdit()->selectAll();
+    f.typeTitle(tooLong);
+    f.messages.setNextAnswer(IDOK);
+    v->OnBroadcast(Broadcast::CategoryReset);
+    QCOMPARE(f.asked().mid(0, 1), (QList<unsigned>{51468}));
+    QCOMPARE(f.messages.count(), 2);
+    QCOMPARE(f.value("title", 54).toString(), QStringLiteral("One"));
+    QCOMPARE(v->TitleEdit()->text(), tooLong);
+    QVERIFY(v->IsChanged());
+    QVERIFY(!v->IsEmpty());
+    QCOMPARE(EditMode, EditBrowsing);
 }
 
 void TestJournals::newNoteFromDayClickThroughSave() {
@@ -840,6 +929,73 @@ void TestJournals::editedNoteKeepsItsRow() {
     QCOMPARE(f.frame.panes.value(0), str(57345));
 }
 
+void TestJournals::saveOnRowClickMarksTheShownRow() {
+    Fixture f;
+    f.note(153, "2024-02-01 09:00:00", QStringLiteral("First"));
+    f.note(154, "2024-02-02 09:00:00", QStringLiteral("Second"));
+    f.note(155, "2024-02-03 09:00:00", QStringLiteral("Third"));
+    CNotepadView* v = f.open();
+    f.typeTitle(QStringLiteral("!"));
+    f.messages.setNextAnswer(IDOK);
+    f.clickRow(0);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QCOMPARE(f.value("title", 155).toString(), QStringLiteral("Third!"));
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("First"));
+    QCOMPARE(v->List()->firstSelectedItem(), 0);
+    QCOMPARE(v->SelectedRow(), 0);
+    // Delete removes the note that is both shown and marked.
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Delete);
+    QCOMPARE(f.column0(), (QStringList{"Second", "Third!"}));
+    QVERIFY(f.value("title", 153).isNull());
+}
+
+void TestJournals::rowClickWithPendingNoteOpensTheClickedNote() {
+    // The saved new note takes its row before the clicked one, which moves down by one.
+    Fixture f;
+    f.note(156, "2024-01-10 09:00:00", QStringLiteral("Early"));
+    f.note(157, "2024-01-20 09:00:00", QStringLiteral("Clicked"));
+    f.note(158, "2024-01-25 09:00:00", QStringLiteral("Last"));
+    CNotepadView* v = f.open();
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    f.typeTitle(QStringLiteral("New"));
+    f.messages.setNextAnswer(IDOK);
+    f.clickRow(1);
+    QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467}));
+    QCOMPARE(f.column0(), (QStringList{"Early", "New", "Clicked", "Last"}));
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Clicked"));
+    QCOMPARE(CurrentNotepadID, 157L);
+    QCOMPARE(v->List()->firstSelectedItem(), 2);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("3 of 4"));
+    QCOMPARE(EditMode, EditBrowsing);
+}
+
+void TestJournals::nextMonthDayWithPendingNoteStartsOnThatDay() {
+    Fixture f;
+    f.note(159, "2024-01-10 09:00:00", QStringLiteral("Old"));
+    CNotepadView* v = f.open();
+    const long pending = f.counter7();
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    f.typeTitle(QStringLiteral("Pending"));
+    f.messages.setNextAnswer(IDOK);  // save the pending note
+    f.messages.setNextAnswer(IDOK);  // start the next one
+    f.clickNextMonthDay(1);
+    QCOMPARE(f.asked(), (QList<unsigned>{59678, 51467, 59678}));
+    QCOMPARE(f.value("title", pending).toString(), QStringLiteral("Pending"));
+    QCOMPARE(f.value("date", pending).toDateTime().date(), QDate(2024, 1, 14));
+    QCOMPARE(EditMode, EditAdding);
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2024, 2, 1));
+    QCOMPARE(v->Calendar()->GetMonth(), 2);
+    QCOMPARE(v->Calendar()->GetDay(), 1);
+    f.typeTitle(QStringLiteral("Next"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.value("title", pending + 1).toString(), QStringLiteral("Next"));
+    QCOMPARE(f.value("date", pending + 1).toDateTime().date(), QDate(2024, 2, 1));
+}
+
 void TestJournals::columnClickSorts() {
     Fixture f;
     f.note(161, "2024-03-01 09:00:00", QStringLiteral("Zulu"));
@@ -893,6 +1049,241 @@ void TestJournals::categoryFilters() {
     QCOMPARE(f.column0(), titles);
     QCOMPARE(f.frame.panes.value(RecordPositionPane),
              QStringLiteral("%1 of %1").arg(titles.size()));
+}
+
+namespace {
+
+// Relation rows of module 2 whose record is not in NotePad.
+long orphanLinks(Fixture& f) {
+    return f.count(QStringLiteral(
+               "SELECT COUNT(*) FROM Primary_Relation WHERE [dialogID] = 2 AND [ownerID] NOT IN "
+               "(SELECT [cID] FROM NotePad)")) +
+           f.count(QStringLiteral(
+               "SELECT COUNT(*) FROM Secondary_Relation WHERE [dialogID] = 2 AND [ownerID] NOT "
+               "IN (SELECT [cID] FROM NotePad)"));
+}
+
+// Makes the first two characters of the body bold, as the format command does.
+void boldStart(CRichText* body) {
+    body->SetSelStart(0);
+    body->SetSelLength(2);
+    body->SetSelBold(QVariant::fromValue<qint16>(-1));
+    body->SetSelStart(0);
+}
+
+bool startsBold(CRichText* body) {
+    QTextCursor c(body->document());
+    c.setPosition(1);
+    return c.charFormat().fontWeight() >= QFont::DemiBold;
+}
+
+}  // namespace
+
+void TestJournals::refusedNewNoteWritesNothingAndKeepsText_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("title too long") << QStringLiteral("title");
+    QTest::newRow("read-only file") << QStringLiteral("read-only");
+    QTest::newRow("driver refuses the insert") << QStringLiteral("trigger");
+}
+
+void TestJournals::refusedNewNoteWritesNothingAndKeepsText() {
+    // The counter, the two links and the record are one write: a refused insert leaves no
+    // link without its record and gives the id back, and the user's title, formatted body and
+    // day stay in the view, still a pending new record, so a second save can go through.
+    QFETCH(QString, cause);
+    Fixture f;
+    mv::test::DriverErrorRecorder driverErrors;
+    f.note(61, "2024-06-03 09:00:00", QStringLiteral("Old"));
+    f.fileSecondary(61, 5, 20);
+    f.filePrimary(61, 5);
+    f.setCategories(5, 20);
+    if (cause == QLatin1String("read-only")) {
+        f.db.Close();
+        f.db.OpenFile(f.path, true);
+    } else if (cause == QLatin1String("trigger")) {
+        f.db.ExecuteSQL(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON NotePad BEGIN "
+                           "SELECT RAISE(ABORT, 'refused by the file'); END"));
+    }
+    CNotepadView* v = f.open();
+    const long id = f.counter7();
+    const long links = f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation")) +
+                       f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation"));
+
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(14);
+    QString title = QStringLiteral("Dentist");
+    if (cause == QLatin1String("title")) {
+        v->TitleEdit()->setMaxLength(1000);  // a title the column cannot hold reaches the set
+        title = QString(300, QLatin1Char('t'));
+    }
+    f.typeTitle(title);
+    f.typeBody(QStringLiteral("at ten"));
+    boldStart(v->Body());
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+
+    // The refusal was shown: by the view (the set's refusal) or by the counter (read-only).
+    QCOMPARE(f.asked().mid(0, 2), (QList<unsigned>{59678, 51467}));
+    QCOMPARE(f.messages.count() - 2 + driverErrors.shown.size(), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM NotePad")), 1L);
+    QCOMPARE(orphanLinks(f), 0L);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation")) +
+                 f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation")),
+             links);
+    QCOMPARE(f.counter7(), id);
+    QCOMPARE(EditMode, EditAdding);
+    QVERIFY(v->IsChanged());
+    QCOMPARE(v->TitleEdit()->text(), title);
+    QCOMPARE(v->Body()->toPlainText(), QStringLiteral("at ten"));
+    QVERIFY(startsBold(v->Body()));
+    QCOMPARE(CurrentNotepadDate.date(), QDate(2024, 6, 14));
+    QCOMPARE(v->Calendar()->GetDay(), short(14));
+    QCOMPARE(CurrentNotepadID, 61L);
+    QCOMPARE(f.column0(), QStringList{"Old"});
+    if (cause == QLatin1String("read-only")) return;
+
+    // Mended, the same record saves with the id given back and its links.
+    if (cause == QLatin1String("title")) {
+        v->TitleEdit()->selectAll();
+        f.typeTitle(QStringLiteral("Dentist"));
+    } else {
+        f.db.ExecuteSQL(QStringLiteral("DROP TRIGGER refuse"));
+    }
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51467}));
+    QCOMPARE(f.value("title", id).toString(), QStringLiteral("Dentist"));
+    QCOMPARE(f.value("date", id).toDateTime().date(), QDate(2024, 6, 14));
+    // Shown again from what was stored: the words with their bold start.
+    QCOMPARE(v->Body()->toPlainText(), QStringLiteral("at ten"));
+    QVERIFY(startsBold(v->Body()));
+    QCOMPARE(
+        f.count(
+            QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = %1").arg(id)) +
+            f.count(QStringLiteral("SELECT COUNT(*) FROM Secondary_Relation WHERE [ownerID] = %1")
+                        .arg(id)),
+        2L);
+    QCOMPARE(f.counter7(), id + 1);
+    QCOMPARE(CurrentNotepadID, id);
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(f.column0(), (QStringList{"Old", "Dentist"}));
+}
+
+void TestJournals::refusedEditKeepsTextAndRecord() {
+    // A refused change stays in the view: a click on another row stays on the record, the
+    // row keeps the stored title, and the shortened change saves.
+    Fixture f;
+    f.note(71, "2024-03-01 09:00:00", QStringLiteral("First"), QStringLiteral("'one'"));
+    f.note(72, "2024-03-02 09:00:00", QStringLiteral("Second"), QStringLiteral("'two'"));
+    CNotepadView* v = f.open();
+    f.clickRow(0);
+    v->TitleEdit()->setMaxLength(1000);
+    const QString tooLong(256, QLatin1Char('x'));
+    v->TitleEdit()->selectAll();
+    f.typeTitle(tooLong);
+    f.typeBody(QStringLiteral("more "));
+    boldStart(v->Body());
+    f.messages.setNextAnswer(IDOK);
+    f.clickRow(1);
+    QCOMPARE(f.asked().mid(0, 1), (QList<unsigned>{51468}));
+    QCOMPARE(f.messages.count(), 2);
+    QVERIFY2(f.messages.last().text.contains(QLatin1String("title")),
+             qPrintable(f.messages.last().text));
+    QCOMPARE(f.value("title", 71).toString(), QStringLiteral("First"));
+    QCOMPARE(f.value("memo", 71).toString(), QStringLiteral("'one'"));
+    QCOMPARE(v->TitleEdit()->text(), tooLong);
+    QCOMPARE(v->Body()->toPlainText(), QStringLiteral("more one"));
+    QVERIFY(startsBold(v->Body()));
+    QVERIFY(v->IsChanged());
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(CurrentNotepadID, 71L);
+    QCOMPARE(v->List()->firstSelectedItem(), 0);
+    QCOMPARE(v->SelectedRow(), 0);
+    QCOMPARE(f.column0(), (QStringList{"First", "Second"}));
+
+    v->TitleEdit()->selectAll();
+    f.typeTitle(QStringLiteral("Firsts"));
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QCOMPARE(f.value("title", 71).toString(), QStringLiteral("Firsts"));
+    QVERIFY(f.value("memo", 71).toString().contains(QStringLiteral("re one")));
+    QCOMPARE(f.column0(), (QStringList{"Firsts", "Second"}));
+    QVERIFY(!v->IsChanged());
+}
+
+void TestJournals::bodyTooLongForItsColumnIsRefused() {
+    // The body counts characters; the column holds its RTF, about seven characters for each
+    // Cyrillic letter. A body of a million and a half such letters fits the body's limit but
+    // not the column: refused before anything is written, in the user's terms, text kept.
+    Fixture f;
+    f.note(81, "2024-03-01 09:00:00", QStringLiteral("Long"), QStringLiteral("'short'"));
+    CNotepadView* v = f.open();
+    QString line = QString(79, QChar(0x0436)) + QLatin1Char('\n');
+    QString big;
+    big.reserve(1'600'000);
+    while (big.size() < 1'500'000) big += line;
+    v->Body()->selectAll();
+    v->Body()->insertPlainText(big);
+    QVERIFY(v->IsChanged());
+    const int shown = v->Body()->document()->characterCount();
+    f.db.ClearStatementLog();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468, 51561}));
+    QVERIFY2(f.messages.last().text.contains(QLocale().toString(10240000)),
+             qPrintable(f.messages.last().text));
+    for (const QString& s : f.db.StatementLog()) QVERIFY2(!s.startsWith(u"UPDATE"), qPrintable(s));
+    QCOMPARE(f.value("memo", 81).toString(), QStringLiteral("'short'"));
+    QCOMPARE(v->Body()->document()->characterCount(), shown);
+    QVERIFY(v->IsChanged());
+    QCOMPARE(EditMode, EditBrowsing);
+
+    QTextCursor c(v->Body()->document());
+    c.setPosition(200'000);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    QVERIFY(f.value("memo", 81).toString().size() > 1'000'000);
+}
+
+void TestJournals::oneLineBodyOfMillionsPastesAndSaves() {
+    // A paste of one and a half million characters without a line break is held in short
+    // blocks (one long block is laid out whole at every key), and stored as the one paragraph
+    // it is: saved, shown again and copied without a break that was not typed.
+    Fixture f;
+    f.note(81, "2024-03-01 09:00:00", QStringLiteral("Long"), QStringLiteral("'short'"));
+    f.note(82, "2024-03-02 09:00:00", QStringLiteral("Other"), QStringLiteral("'other'"));
+    CNotepadView* v = f.open();
+    f.clickRow(0);
+    QString big;
+    big.reserve(1'500'100);
+    while (big.size() < 1'500'000) big += QStringLiteral("lorem ipsum dolor sit amet ");
+    v->Body()->selectAll();
+    QApplication::clipboard()->setText(big);
+    v->Body()->paste();
+    QVERIFY(v->IsChanged());
+    QVERIFY(v->Body()->document()->blockCount() > 300);
+    for (QTextBlock b = v->Body()->document()->begin(); b.isValid(); b = b.next())
+        QVERIFY(b.length() - 1 <= mv::richtext::kLongParagraphChars);
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468}));
+    const QString stored = f.value("memo", 81).toString();
+    QCOMPARE(stored.count(QStringLiteral("\\par\n")), 1);  // one paragraph mark
+    QVERIFY(stored.contains(big.trimmed()));
+
+    f.clickRow(1);
+    f.clickRow(0);
+    QCOMPARE(CurrentNotepadID, 81L);
+    v->Body()->selectAll();
+    QCOMPARE(v->Body()->GetSelText(), big);
 }
 
 // 100,000 notes, all under primary 1 and every other one under primary 5, titles in an order of

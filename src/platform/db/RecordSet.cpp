@@ -152,7 +152,13 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
     m_columnList = cols.join(QStringLiteral(", "));
     m_nFields = int(m_fields.size());
 
-    buildKeyset();  // throws before the set counts as open
+    m_keysPending = false;
+    if (m_bKeysWhenUsed) {
+        buildKeyset(true, false);
+        m_keysPending = true;
+    } else {
+        buildKeyset();  // throws before the set counts as open
+    }
 
     QString marks = QStringLiteral("?");
     for (int i = 1; i < kBatch; ++i) marks += QStringLiteral(",?");
@@ -171,11 +177,22 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
     DatabaseAccess::Attach(*m_db, this);
     m_pos = -1;
     m_highWater = 0;
-    settle(+1);
+    if (!m_keysPending) settle(+1);
     return true;
 }
 
-void RecordSet::buildKeyset() {
+void RecordSet::ensureKeys() const {
+    if (!m_keysPending) return;
+    auto* self = const_cast<RecordSet*>(this);
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
+    self->buildKeyset(false);  // Open logged the statement
+    self->m_keysPending = false;
+    self->m_pos = -1;
+    self->m_highWater = 0;
+    self->settle(+1);
+}
+
+void RecordSet::buildKeyset(bool log, bool run) {
     if (!m_db->IsOpen()) throw DbError(QStringLiteral("The database is not open."));
     QString where;
     if (!m_strFilter.trimmed().isEmpty()) where = QStringLiteral(" WHERE (") + m_strFilter + u')';
@@ -185,7 +202,8 @@ void RecordSet::buildKeyset() {
 
     m_lastSql = QStringLiteral("SELECT * FROM [") + m_table + u']' + where;
     if (!m_strSort.trimmed().isEmpty()) m_lastSql += QStringLiteral(" ORDER BY ") + m_strSort;
-    DatabaseAccess::LogStatement(*m_db, m_lastSql);
+    if (log) DatabaseAccess::LogStatement(*m_db, m_lastSql);
+    if (!run) return;
 
     // One pass gives the keyset and, as far as they fit, the rows themselves: a view that
     // lists every row then reads nothing twice. Past that size only keys are taken (for a
@@ -306,6 +324,7 @@ void RecordSet::Close() {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     closeStatements();
     m_open = false;
+    m_keysPending = false;
     m_keys.clear();
     m_deleted.clear();
     m_deletedAt.clear();
@@ -317,6 +336,7 @@ void RecordSet::Close() {
 void RecordSet::DetachFromDatabase() {
     closeStatements();
     m_open = false;
+    m_keysPending = false;
     m_keys.clear();
     m_deleted.clear();
     m_deletedAt.clear();
@@ -332,6 +352,7 @@ bool RecordSet::Requery() {
         return false;
     }
     dropPending();
+    m_keysPending = false;
     std::vector<qint64> oldKeys = m_keys;
     std::vector<char> oldDeleted = m_deleted;
     std::vector<long> oldDeletedAt = m_deletedAt;
@@ -352,9 +373,15 @@ bool RecordSet::Requery() {
     return true;
 }
 
-bool RecordSet::IsBOF() const { return m_keys.empty() || m_pos < 0; }
+bool RecordSet::IsBOF() const {
+    ensureKeys();
+    return m_keys.empty() || m_pos < 0;
+}
 
-bool RecordSet::IsEOF() const { return m_keys.empty() || m_pos >= long(m_keys.size()); }
+bool RecordSet::IsEOF() const {
+    ensureKeys();
+    return m_keys.empty() || m_pos >= long(m_keys.size());
+}
 
 bool RecordSet::IsDeleted() const { return !IsBOF() && !IsEOF() && m_deleted[size_t(m_pos)]; }
 
@@ -471,6 +498,8 @@ void RecordSet::dropPending() {
 void RecordSet::MoveFirst() {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
+    // A set whose keys are not read yet is on its first row once they are.
+    if (m_keysPending) return;
     m_pos = 0;
     settle(+1);
 }
@@ -478,6 +507,7 @@ void RecordSet::MoveFirst() {
 void RecordSet::MoveNext() {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
+    ensureKeys();
     if (IsEOF()) return;
     ++m_pos;
     settle(+1);
@@ -486,6 +516,7 @@ void RecordSet::MoveNext() {
 void RecordSet::MovePrev() {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
+    ensureKeys();
     if (IsBOF()) return;
     --m_pos;
     settle(-1);
@@ -494,6 +525,7 @@ void RecordSet::MovePrev() {
 void RecordSet::MoveLast() {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
+    ensureKeys();
     m_pos = long(m_keys.size()) - 1;
     settle(-1);
     if (!IsBOF() && !IsEOF()) {
@@ -505,6 +537,7 @@ void RecordSet::MoveLast() {
 void RecordSet::Move(long rows) {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     dropPending();
+    ensureKeys();
     if (rows == 0) {
         if (!IsBOF() && !IsEOF() && !loadCurrent()) settle(+1);
         return;
@@ -570,6 +603,7 @@ void RecordSet::keysetChanged() {
 long RecordSet::FindRow(const char* column, qint64 value) {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) return -1;
+    ensureKeys();
     const auto bound = std::find_if(m_fields.begin(), m_fields.end(), [column](const Field& f) {
         return f.column == QLatin1String(column);
     });
@@ -751,6 +785,7 @@ int RecordSet::compareKeys(qint64 a, qint64 b) {
 long RecordSet::AddToKeyset(qint64 key, bool checkFilter) {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) return -1;
+    if (m_keysPending) return -1;  // the keys, once read, have the row
     if (std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end()) return -1;
     if (checkFilter) {
         if (!passesFilter(key)) return -1;
@@ -909,6 +944,7 @@ const std::vector<QVariant>* RecordSet::PeekRow(long row) {
 void RecordSet::AddNew() {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
+    ensureKeys();
     dropPending();
     snapshotMembers(m_saved);
     clearMembers();
@@ -918,6 +954,7 @@ void RecordSet::AddNew() {
 void RecordSet::Edit() {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
+    ensureKeys();
     if (m_editState != noEditMode) return;  // the edited values stay
     if (IsBOF() || IsEOF() || IsDeleted()) throw DbError(QStringLiteral("No current record."));
     snapshotMembers(m_saved);
@@ -927,6 +964,7 @@ void RecordSet::Edit() {
 bool RecordSet::Update() {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     if (!m_open) throw DbError(QStringLiteral("The record set is not open."));
+    ensureKeys();
     if (m_editState == noEditMode)
         throw DbError(QStringLiteral("Update was called without Edit or AddNew."));
     QVariantList params;

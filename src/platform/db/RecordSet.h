@@ -67,10 +67,16 @@ public:
     void MovePrev();
     void MoveLast();
     void Move(long rows);
-    long GetRecordCount() const { return m_highWater; }
+    long GetRecordCount() const {
+        ensureKeys();
+        return m_highWater;
+    }
     // The rows of the keyset that the set has not deleted: what GetRecordCount gives once
     // every row has been visited.
-    long GetKeyCount() const { return long(m_keys.size()) - m_deletedCount; }
+    long GetKeyCount() const {
+        ensureKeys();
+        return long(m_keys.size()) - m_deletedCount;
+    }
     // Counts every row of the keyset as visited (as a walk to the last row would) without
     // reading any.
     void CountAllRows();
@@ -78,6 +84,11 @@ public:
     // Open and Requery read only the keys; rows are read as the set moves to them. For a set
     // whose caller reads few of its rows (a list that asks for the rows it shows).
     bool m_bKeysOnly = false;
+    // Open reads no keys yet: the set reads them (and moves to its first row) when it is first
+    // asked for a row, a count or a move other than MoveFirst. For a set kept for the
+    // statements it runs, whose rows are seldom read. A row written in the meantime is in the
+    // keyset when it is read; AddToKeyset leaves it to that read.
+    bool m_bKeysWhenUsed = false;
 
     // The row index (0 for the first row of the keyset not deleted through the set) of the
     // last row whose column equals value; -1 when none is in the keyset.
@@ -156,7 +167,9 @@ private:
     void snapshotMembers(std::vector<QVariant>& out) const;
     void restoreMembers(const std::vector<QVariant>& in);
     void checkWidths(bool onlyChanged) const;
-    void buildKeyset();
+    // log: the statement goes into the database's log; run false: only that.
+    void buildKeyset(bool log = true, bool run = true);
+    void ensureKeys() const;
     bool loadCurrent(int direction = 1);  // false: the row is gone
     void settle(int direction);
     void dropPending();
@@ -174,6 +187,7 @@ private:
     QString m_table;
     QString m_columnList;
     bool m_open = false;
+    bool m_keysPending = false;  // opened with m_bKeysWhenUsed, keys not read yet
     std::vector<qint64> m_keys;
     std::vector<char> m_deleted;
     long m_deletedCount = 0;

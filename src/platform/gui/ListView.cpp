@@ -7,8 +7,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -309,10 +310,69 @@ private:
 
 }  // namespace
 
+// The details style: a table of rows of one fixed height. A table places row i at i times the
+// height, so adding or removing a row costs the same in a list of any length (a tree lays out
+// every row again after each change). Keys move between rows only, as in a tree.
+class DetailsView : public TrackedView<QTableView> {
+public:
+    explicit DetailsView(ListView* owner) : TrackedView<QTableView>(owner) {
+        setShowGrid(false);  // the delegate draws the grid lines of LVS_EX_GRIDLINES
+        setWordWrap(false);
+        setTabKeyNavigation(false);
+        setCornerButtonEnabled(false);
+        verticalHeader()->hide();
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        horizontalHeader()->setHighlightSections(false);
+        horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        updateRowHeight();
+    }
+
+    void setRowIconSize(const QSize& size) {
+        m_iconSize = size;
+        updateRowHeight();
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        TrackedView<QTableView>::changeEvent(e);
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) updateRowHeight();
+    }
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        QAbstractItemModel* m = model();
+        const int rows = m ? m->rowCount() : 0;
+        switch (action) {
+            case MoveHome:
+                return rows > 0 ? m->index(0, 0) : QModelIndex();
+            case MoveEnd:
+                return rows > 0 ? m->index(rows - 1, 0) : QModelIndex();
+            case MoveLeft:
+            case MoveRight:
+            case MoveNext:
+            case MovePrevious:
+                return currentIndex();
+            default: {
+                const QModelIndex i = TrackedView<QTableView>::moveCursor(action, modifiers);
+                return i.isValid() ? i.siblingAtColumn(0) : i;
+            }
+        }
+    }
+
+private:
+    // The height a row of text and icon takes, as the item delegate lays it out.
+    void updateRowHeight() {
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
+        const int h = qMax(fontMetrics().height(), m_iconSize.height()) + 2 * margin;
+        verticalHeader()->setDefaultSectionSize(h);
+    }
+
+    QSize m_iconSize{16, 16};
+};
+
 ListView::ListView(QWidget* parent) : QWidget(parent) {
     markRecordList(this);
     m_model = new ListModel(this);
-    m_details = new TrackedView<QTreeView>(this);
+    m_details = new DetailsView(this);
     m_icons = new TrackedView<QListView>(this);
     m_details->setModel(m_model);
     m_icons->setModel(m_model);
@@ -331,15 +391,12 @@ ListView::ListView(QWidget* parent) : QWidget(parent) {
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->setDragEnabled(false);
     }
-    m_details->setRootIsDecorated(false);
-    m_details->setItemsExpandable(false);
-    m_details->setUniformRowHeights(true);
-    m_details->setAllColumnsShowFocus(true);
     m_details->setItemDelegate(new GridLineDelegate(this, m_details));
-    m_details->header()->setStretchLastSection(false);
-    m_details->header()->setSectionsClickable(true);
-    m_details->header()->setSectionsMovable(false);
-    connect(m_details->header(), &QHeaderView::sectionClicked, this, &ListView::columnClick);
+    QHeaderView* header = m_details->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    connect(header, &QHeaderView::sectionClicked, this, &ListView::columnClick);
 
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
@@ -385,6 +442,7 @@ void ListView::setViewStyle(int style) {
     }
     m_icons->setWrapping(true);
     m_icons->setMovement(QListView::Static);
+    if (m_small.size.isValid()) m_details->setRowIconSize(m_small.size);
     m_model->style = style;
     m_model->images = style == LVS_ICON ? &m_large : &m_small;
     refreshIcons();

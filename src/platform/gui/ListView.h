@@ -10,11 +10,11 @@ class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
 class QStackedLayout;
-class QTreeView;
 
 namespace mv::gui {
 
 class ListModel;
+class DetailsView;
 
 // View styles, in the values the views store (0 icons, 1 details, 2 small icons, 3 list).
 constexpr int LVS_ICON = 0;
@@ -106,7 +106,7 @@ public:
     bool ensureVisible(int item, bool partialOk);
     void arrange(int code);
 
-    // The widget that shows the current style (a tree for details, a list otherwise).
+    // The widget that shows the current style (a table for details, a list otherwise).
     QAbstractItemView* activeView() const;
 
 signals:
@@ -123,7 +123,7 @@ private:
     void flushPending() const;
     ListModel* m_model = nullptr;
     QItemSelectionModel* m_selection = nullptr;
-    QTreeView* m_details = nullptr;
+    DetailsView* m_details = nullptr;
     QListView* m_icons = nullptr;
     QStackedLayout* m_stack = nullptr;
     ImageList m_large;

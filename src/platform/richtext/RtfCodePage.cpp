@@ -47,6 +47,14 @@ QByteArray nameForCodePage(int cp) {
             return "johab";
         case 10000:
             return "macintosh";
+        case 10006:
+            return "x-mac-greek";
+        case 10007:
+            return "x-mac-cyrillic";
+        case 10029:
+            return "x-mac-centraleurroman";
+        case 10081:
+            return "x-mac-turkish";
         case 20866:
             return "KOI8-R";
         case 21866:
@@ -69,6 +77,58 @@ QByteArray nameForCodePage(int cp) {
     return {};
 }
 
+// The Mac code pages that Qt's codecs (ICU) have no table for, read through the code page of
+// the same script and encoding that they have: the letters come out right, a few of the Mac
+// page's own punctuation and symbol bytes may not. 0 when cp is not one of them.
+int standInFor(int cp) {
+    switch (cp) {
+        case 10001:
+            return 932;  // Japanese: Shift-JIS (Apple's own single bytes: see decodeMacJapanese)
+        case 10002:
+            return 950;  // Traditional Chinese: Big5
+        case 10003:
+            return 949;  // Korean: EUC-KR (KS X 1001)
+        case 10004:
+            return 28596;  // Arabic: its letters stand where ISO-8859-6 has them
+        case 10005:
+            return 1255;  // Hebrew: its letters stand where cp1255 has them
+        case 10008:
+            return 936;    // Simplified Chinese: GB2312 (EUC-CN), GBK being its superset
+        case 10010:        // Romanian
+        case 10079:        // Icelandic
+        case 10082:        // Croatian
+            return 10000;  // Mac Roman with a few letters of their own
+        case 10017:
+            return 10007;  // Ukrainian: Mac Cyrillic
+        case 10021:
+            return 874;  // Thai: TIS-620
+        default:
+            return 0;
+    }
+}
+
+bool isShiftJisLead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// Apple's single bytes of Mac Japanese, where Shift-JIS has none.
+char16_t macJapaneseSingle(unsigned char b) {
+    switch (b) {
+        case 0x80:
+            return u'\\';
+        case 0xA0:
+            return 0x00A0;
+        case 0xFD:
+            return 0x00A9;
+        case 0xFE:
+            return 0x2122;
+        case 0xFF:
+            return 0x2026;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 int codePageForCharset(int charset) {
@@ -76,7 +136,29 @@ int codePageForCharset(int charset) {
         case 0:
             return 1252;  // ANSI_CHARSET, as the rich-edit control reads it
         case 77:
-            return 10000;  // MAC_CHARSET
+            return 10000;  // MAC_CHARSET: Mac Roman
+        case 78:
+            return 10001;  // Mac Shift-JIS
+        case 79:
+            return 10003;  // Mac Hangul
+        case 80:
+            return 10008;  // Mac GB2312
+        case 81:
+            return 10002;  // Mac Big5
+        case 83:
+            return 10005;  // Mac Hebrew
+        case 84:
+            return 10004;  // Mac Arabic
+        case 85:
+            return 10006;  // Mac Greek
+        case 86:
+            return 10081;  // Mac Turkish
+        case 87:
+            return 10021;  // Mac Thai
+        case 88:
+            return 10029;  // Mac East Europe
+        case 89:
+            return 10007;  // Mac Russian
         case 128:
             return 932;  // SHIFTJIS_CHARSET
         case 129:
@@ -140,8 +222,32 @@ QStringDecoder* CodePageDecoder::decoderFor(int cp) {
     return dec.get();
 }
 
+void CodePageDecoder::decodeMacJapanese(const QByteArray& bytes, QString& out) {
+    // Shift-JIS, except for the bytes that are neither a character nor a lead byte there.
+    qsizetype from = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (isShiftJisLead(b)) {
+            ++i;  // its trail byte, whatever it is
+            continue;
+        }
+        if (const char16_t c = macJapaneseSingle(b)) {
+            decode(932, bytes.sliced(from, i - from), out);
+            out.append(QChar(c));
+            from = i + 1;
+        }
+    }
+    if (from < n) decode(932, bytes.sliced(from), out);
+}
+
 void CodePageDecoder::decode(int cp, const QByteArray& bytes, QString& out) {
     if (bytes.isEmpty()) return;
+    if (cp == 10001) {
+        decodeMacJapanese(bytes, out);
+        return;
+    }
+    if (const int standIn = standInFor(cp)) cp = standIn;
     if (cp == 28591) {  // ISO-8859-1
         out.append(QString::fromLatin1(bytes));
         return;

@@ -19,8 +19,12 @@ int codePageForCharset(int charset);
 int cp1252ByteFor(char16_t c);
 
 // Decodes bytes of a Windows code page. cp1252 and Latin-1 (28591) are decoded by our own
-// tables; the others through Qt's codecs (QStringDecoder, ICU) when Qt knows them; a code page
-// that Qt does not know is read as cp1252. Decoders are made once per code page and kept.
+// tables; the others through Qt's codecs (QStringDecoder, ICU) when Qt knows them. The Mac code
+// pages that ICU has no table for are read through the code page of their script and encoding
+// (Mac Japanese as Shift-JIS with Apple's five single bytes of its own, Mac Korean as EUC-KR,
+// the Mac Chinese pages as GB2312 and Big5, Mac Hebrew as cp1255, Mac Arabic as ISO-8859-6, Mac
+// Thai as TIS-620, the Mac Roman variants as Mac Roman); any other code page that Qt does not
+// know is read as cp1252. Decoders are made once per code page and kept.
 class CodePageDecoder {
 public:
     CodePageDecoder();
@@ -33,6 +37,7 @@ public:
 
 private:
     QStringDecoder* decoderFor(int codePage);
+    void decodeMacJapanese(const QByteArray& bytes, QString& out);
     QHash<int, std::shared_ptr<QStringDecoder>> decoders_;  // null entry: not known, use cp1252
 };
 

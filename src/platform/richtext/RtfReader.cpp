@@ -47,14 +47,18 @@ enum class Dest : std::uint8_t {
     ListTable,          // {\*\listtable ...}
     ListOverrideTable,  // {\*\listoverridetable ...}
     ItemText,           // {\pntext ...} {\listtext ...}: the shown bullet or number
+    NestTableProps,     // {\*\nesttableprops ...}: skipped but for the nested row's end
+    Generator,          // {\*\generator ...}: the program that wrote the file
 };
 
 enum class Kw : std::uint8_t {
     Unknown,
     SkipDest,      // a destination whose content is not text
     ItemTextDest,  // \pntext, \listtext
-    KeepDest,      // a destination whose content is text (\fldrslt, \ud, \field)
-    Par,           // \par, \sect, \page, \row, \nestrow
+    NestTablePropsDest,
+    GeneratorDest,
+    KeepDest,  // a destination whose content is text (\fldrslt, \ud, \field)
+    Par,       // \par, \sect, \page, \row; \nestrow (arg 1)
     Line,
     Tab,   // \tab, \cell, \nestcell
     Char,  // a special character: arg is its Unicode value
@@ -66,6 +70,8 @@ enum class Kw : std::uint8_t {
     Underline,  // arg: the kind
     UlNone,
     Hidden,  // \v
+    Caps,
+    SmallCaps,
     Font,
     FontSize,
     Color,
@@ -110,6 +116,24 @@ enum class Kw : std::uint8_t {
     ListOverride,
 };
 
+// Words that change the group's destination (Kw::KeepDest does not).
+bool isDestination(Kw kw) {
+    switch (kw) {
+        case Kw::SkipDest:
+        case Kw::ItemTextDest:
+        case Kw::NestTablePropsDest:
+        case Kw::GeneratorDest:
+        case Kw::FontTbl:
+        case Kw::ColorTbl:
+        case Kw::ListTable:
+        case Kw::ListOverrideTable:
+        case Kw::Pn:
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct KwInfo {
     Kw kw = Kw::Unknown;
     int arg = 0;
@@ -150,7 +174,6 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
                               "datastore",
                               "xmlnstbl",
                               "rsidtbl",
-                              "generator",
                               "pntxta",
                               "pntxtb",
                               "nonshppict",
@@ -235,7 +258,6 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
                               "oldpprops",
                               "oldsprops",
                               "oldtprops",
-                              "nesttableprops",
                               "nonesttables",
                               "mmath"}) {
             add(d, Kw::SkipDest);
@@ -249,7 +271,9 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
         add("sect", Kw::Par);
         add("page", Kw::Par);
         add("row", Kw::Par);
-        add("nestrow", Kw::Par);
+        add("nestrow", Kw::Par, 1);
+        add("nesttableprops", Kw::NestTablePropsDest);
+        add("generator", Kw::GeneratorDest);
         add("line", Kw::Line);
         add("tab", Kw::Tab);
         add("cell", Kw::Tab);
@@ -294,6 +318,8 @@ const std::unordered_map<std::string_view, KwInfo>& keywords() {
         add("ululdbwave", Kw::Underline, int(Underline::Wave));
         add("ulnone", Kw::UlNone);
         add("v", Kw::Hidden);
+        add("caps", Kw::Caps);
+        add("scaps", Kw::SmallCaps);
         add("f", Kw::Font);
         add("fs", Kw::FontSize);
         add("cf", Kw::Color);
@@ -366,6 +392,8 @@ struct CharProps {
     bool italic = false;
     bool strike = false;
     bool hidden = false;
+    bool caps = false;
+    bool smallCaps = false;
     Underline underline = Underline::None;
     std::int8_t vpos = 0;  // 1 superscript, -1 subscript
     bool operator==(const CharProps&) const = default;
@@ -522,6 +550,7 @@ public:
             }
         }
         if (!finished_) finish();  // truncated or cut at the output bound: what was read stays
+        SplitLongParagraphs(*cursor_.document());
         cursor_.endEditBlock();
     }
 
@@ -556,6 +585,11 @@ private:
     void openGroup() {
         if (int(stack_.size()) > maxDepth_) {  // too deep: the brace is ignored
             ++overflow_;
+            cur().ignorable = false;
+            if (cur().uprPending) {  // the ANSI text of \upr
+                cur().uprPending = false;
+                skipOverflowGroup();
+            }
             return;
         }
         State s = cur();
@@ -570,7 +604,12 @@ private:
 
     void closeGroup() {
         if (overflow_ > 0) {
+            if (overflow_ == skipFrom_) {  // the skipped destination ends with its group
+                cur().dest = savedDest_;
+                skipFrom_ = 0;
+            }
             --overflow_;
+            cur().ignorable = false;
             return;
         }
         if (stack_.size() <= 2) {  // the document's outermost group ends the document
@@ -581,10 +620,22 @@ private:
         const State popped = cur();
         stack_.pop_back();
         if (popped.dest == Dest::FontTable) commitFont();
+        if (popped.dest == Dest::Generator && cur().dest != Dest::Generator)
+            ownOutput_ = generator_.startsWith(u"Morvane;");
         if (popped.dest == Dest::Pn && cur().dest != Dest::Pn) {
             cur().para.pn = popped.para.pn;
             cur().para.pnLevel = popped.para.pnLevel;
         }
+    }
+
+    // Beyond the nesting bound the groups have no state of their own, so a destination there
+    // is skipped as a whole (its content is not document text): the deepest group's state
+    // skips until the ignored brace that opened the destination is closed, then reads on.
+    void skipOverflowGroup() {
+        if (skipFrom_ > 0) return;  // already skipping, from a shallower group
+        savedDest_ = cur().dest;
+        skipFrom_ = overflow_;
+        cur().dest = Dest::Skip;
     }
 
     // ---- control words and symbols
@@ -709,9 +760,23 @@ private:
             s.ignorable = false;
             return;
         }
+        if (s.dest == Dest::NestTableProps) {
+            // Word puts a nested table's row end in its row properties, where readers that
+            // know no nested tables skip it (they read {\nonesttables\par} instead).
+            if (info.kw == Kw::Par && info.arg == 1) paragraph();
+            s.ignorable = false;
+            return;
+        }
         const bool ignorable = s.ignorable;
         s.ignorable = false;
         const bool on = !hasParam || param != 0;
+
+        // (\* before a word read below marks nothing: \*\ud is still text.)
+        const bool readAnyway = info.kw == Kw::KeepDest || info.kw == Kw::Upr || info.kw == Kw::Uc;
+        if (overflow_ > 0 && (isDestination(info.kw) || (ignorable && !readAnyway))) {
+            skipOverflowGroup();
+            return;
+        }
 
         // Destinations.
         switch (info.kw) {
@@ -724,6 +789,13 @@ private:
                 return;
             case Kw::KeepDest:
                 return;  // the destination's text is read where it stands
+            case Kw::NestTablePropsDest:
+                s.dest = s.dest == Dest::Text ? Dest::NestTableProps : Dest::Skip;
+                return;
+            case Kw::GeneratorDest:
+                s.dest = s.dest == Dest::Text ? Dest::Generator : Dest::Skip;
+                generator_.clear();
+                return;
             case Kw::FontTbl:
                 s.dest = Dest::FontTable;
                 return;
@@ -846,6 +918,12 @@ private:
                 break;
             case Kw::Hidden:
                 chr.hidden = on;
+                break;
+            case Kw::Caps:
+                chr.caps = on;
+                break;
+            case Kw::SmallCaps:
+                chr.smallCaps = on;
                 break;
             case Kw::Font:
                 chr.font = hasParam ? std::max(0, param) : 0;
@@ -1090,6 +1168,9 @@ private:
             case Dest::ItemText:
                 if (itemText_.size() < 16) itemText_.append(QChar(c));
                 break;
+            case Dest::Generator:
+                if (generator_.size() < 16) generator_.append(QChar(c));
+                break;
             default:
                 break;
         }
@@ -1102,7 +1183,13 @@ private:
     }
 
     void putChar(char16_t c, const CharProps& props) {
-        if (c < 0x20 && c != '\t') return;  // control characters (from \'xx) are not text
+        // A line feed or carriage return written as a character (\'0a, \u13) is a line break,
+        // a CR LF pair one break; the other control characters are not text.
+        const bool afterCr = afterCr_;
+        afterCr_ = c == '\r';
+        if (c == '\n' && afterCr) return;
+        if (c == '\n' || c == '\r') c = QChar::LineSeparator;
+        if (c < 0x20 && c != '\t') return;
         // QTextDocument's own marks (objects, frames) are not text either; a paragraph
         // separator inside a paragraph is a line break (QTextCursor would split the block).
         if (c == 0xFFFC || c == 0xFDD0 || c == 0xFDD1) return;
@@ -1243,6 +1330,9 @@ private:
         QTextCharFormat f;
         auto it = fonts_.constFind(p.font < 0 ? deff_ : p.font);
         if (it == fonts_.constEnd() && p.font >= 0) it = fonts_.constFind(deff_);
+        // Our own writer's \deff font is the document's default font, not a face of the text's
+        // own: the text keeps following the document's font.
+        if (ownOutput_ && it != fonts_.constEnd() && it.key() == deff_) it = fonts_.constEnd();
         if (it != fonts_.constEnd() && !it->name.isEmpty()) f.setFontFamilies({it->name});
         f.setFontPointSize(p.halfPoints / 2.0);
         if (p.bold) f.setFontWeight(QFont::Bold);
@@ -1275,6 +1365,12 @@ private:
         // \highlight0 and \cb0 are "no background", whatever the table's first entry is.
         if (p.bg > 0 && size_t(p.bg) < colors_.size() && colors_[size_t(p.bg)].isValid())
             f.setBackground(colors_[size_t(p.bg)]);
+        // Both on show as capitals, as Word shows them.
+        if (p.caps) {
+            f.setFontCapitalization(QFont::AllUppercase);
+        } else if (p.smallCaps) {
+            f.setFontCapitalization(QFont::SmallCaps);
+        }
         if (p.vpos > 0) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         if (p.vpos < 0) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         lastProps_ = p;
@@ -1290,8 +1386,11 @@ private:
     const char16_t* p_ = nullptr;
     const char16_t* end_ = nullptr;
     std::vector<State> stack_;
-    int overflow_ = 0;
+    int overflow_ = 0;  // ignored braces open beyond the nesting bound
+    int skipFrom_ = 0;  // the ignored brace (by its overflow_) that opened a skipped group
+    Dest savedDest_ = Dest::Text;  // the deepest group's destination before that
     bool done_ = false;
+    bool afterCr_ = false;  // the last character put was a carriage return
     bool finished_ = false;
     int ucSkip_ = 0;
 
@@ -1316,7 +1415,9 @@ private:
     QByteArray bytes_;
     int bytesCodePage_ = 1252;
     QString decodedText_;
-    QString itemText_;  // the paragraph's {\pntext} or {\listtext}
+    QString itemText_;        // the paragraph's {\pntext} or {\listtext}
+    QString generator_;       // the text of {\*\generator}, its start
+    bool ownOutput_ = false;  // written by our own writer (toRtf)
 
     QString run_;
     CharProps runProps_;
@@ -1355,7 +1456,12 @@ bool fromRtf(QTextDocument& doc, const QString& rtf, const RtfLimits& limits) {
     const qsizetype start = rtfStart(rtf);
     bool ok = false;
     if (start < 0) {
-        doc.setPlainText(rtf.left(std::max<qsizetype>(0, limits.maxChars)));
+        doc.clear();
+        QTextCursor c(&doc);
+        c.beginEditBlock();
+        c.insertText(rtf.left(std::max<qsizetype>(0, limits.maxChars)));
+        SplitLongParagraphs(doc);
+        c.endEditBlock();
     } else {
         doc.clear();
         Reader reader(doc, limits);

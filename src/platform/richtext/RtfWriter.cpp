@@ -30,6 +30,8 @@ struct Props {
     bool bold = false;
     bool italic = false;
     bool strike = false;
+    bool caps = false;
+    bool smallCaps = false;
     Underline underline = Underline::None;
     std::int8_t vpos = 0;
     bool operator==(const Props&) const = default;
@@ -130,13 +132,22 @@ public:
         if (pt <= 0 && def.pixelSize() > 0) pt = def.pixelSize() * 0.75;
         if (pt <= 0) pt = 12;
         defHalfPoints_ = halfPoints(pt);
-        fontIndex(def.family(), 0);  // \f0, the \deff
+        // \f0, the \deff: named after a font chosen for the document; a document left with
+        // the machine's font gets a nameless one, so that the machine's font is not written
+        // into the text (a reader shows it in its own default font).
+        const bool chosen = def.resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved);
+        fontIndex(chosen ? def.family() : QString(), 0);
     }
 
     QString write() {
         body_.reserve(size_t(doc_.characterCount() * 1.2) + 64);
+        // A block that continues its paragraph is written as more text of the one before.
+        const auto continues = [&](const QTextBlock& b) {
+            return b.isValid() && b != doc_.begin() && b.userState() == kContinuesParagraph &&
+                   !b.textList();
+        };
         for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next())
-            paragraph(block);
+            paragraph(block, !continues(block), !continues(block.next()));
 
         // The tables are known once the body is written (in order of first use).
         std::string out;
@@ -260,6 +271,11 @@ private:
             default:
                 break;  // none, and the spell checker's marks
         }
+        const QFont::Capitalization cap = f.hasProperty(QTextFormat::FontCapitalization)
+                                              ? f.fontCapitalization()
+                                              : defFont_.capitalization();
+        p.caps = cap == QFont::AllUppercase;
+        p.smallCaps = cap == QFont::SmallCaps;
         if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) p.vpos = 1;
         if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) p.vpos = -1;
         cache_.insert(formatIndex, p);
@@ -279,16 +295,13 @@ private:
         out += digits[(b >> 4) & 15];
         out += digits[b & 15];
     }
-    // \uN (N signed 16-bit) and its cp1252 fallback, or "?" when cp1252 has none.
+    // \uN (N signed 16-bit) and its cp1252 fallback, or "?" when cp1252 has none. The "?" is
+    // written \'3f: some readers (Pandoc) drop the space after a literal "?" fallback.
     static void unicode(std::string& out, char16_t c) {
         out += "\\u";
         number(out, c > 32767 ? int(c) - 65536 : int(c));
         const int fallback = detail::cp1252ByteFor(c);
-        if (fallback >= 0x80) {
-            hexByte(out, fallback);
-        } else {
-            out += '?';
-        }
+        hexByte(out, fallback >= 0x80 ? fallback : '?');
     }
 
     void word(const char* w) {
@@ -390,6 +403,8 @@ private:
         if (p.italic != cur_.italic) p.italic ? word("i") : word("i", 0);
         if (p.underline != cur_.underline) word(underlineWord(p.underline));
         if (p.strike != cur_.strike) p.strike ? word("strike") : word("strike", 0);
+        if (p.caps != cur_.caps) p.caps ? word("caps") : word("caps", 0);
+        if (p.smallCaps != cur_.smallCaps) p.smallCaps ? word("scaps") : word("scaps", 0);
         if (p.vpos != cur_.vpos) word(p.vpos > 0 ? "super" : p.vpos < 0 ? "sub" : "nosupersub");
         cur_ = p;
     }
@@ -409,7 +424,27 @@ private:
 
     // ---- paragraphs
 
-    void paragraph(const QTextBlock& block) {
+    void paragraph(const QTextBlock& block, bool head, bool tail) {
+        if (head) paragraphFormat(block);
+        bool started = false;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const Props props =
+                propsOf(fragment.charFormatIndex(), [&] { return fragment.charFormat(); });
+            if (text(fragment.text(), props)) started = true;
+        }
+        if (!tail) return;
+        if (!started && head) {  // an empty paragraph: its mark keeps the block's format
+            change(propsOf(block.charFormatIndex(), [&] { return block.charFormat(); }));
+        }
+        word("par");
+        body_ += '\n';
+        delimit_ = false;
+    }
+
+    // \pard and the paragraph's properties.
+    void paragraphFormat(const QTextBlock& block) {
         word("pard");
         const QTextBlockFormat bf = block.blockFormat();
         if (QTextList* list = block.textList()) {
@@ -454,21 +489,6 @@ private:
         } else if (align & (Qt::AlignRight | Qt::AlignTrailing)) {
             word("qr");
         }
-
-        bool started = false;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid()) continue;
-            const Props props =
-                propsOf(fragment.charFormatIndex(), [&] { return fragment.charFormat(); });
-            if (text(fragment.text(), props)) started = true;
-        }
-        if (!started) {  // an empty paragraph: its mark keeps the block's format (its height)
-            change(propsOf(block.charFormatIndex(), [&] { return block.charFormat(); }));
-        }
-        word("par");
-        body_ += '\n';
-        delimit_ = false;
     }
 
     const QTextDocument& doc_;

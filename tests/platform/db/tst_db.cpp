@@ -77,6 +77,7 @@ private slots:
     void transactionLocksTheFileAtBegin();
     void failedNestedStepRollsBack();
     void rowsBeyondTheReadCache();
+    void keysReadWhenUsed();
 };
 
 void TestDb::translate_data() {
@@ -676,6 +677,43 @@ void TestDb::rowsBeyondTheReadCache() {
         QCOMPARE(rs.m_cID, sorted ? 2 : n - 1);
         if (sorted) QCOMPARE(rs.m_title, QStringLiteral("late1"));
         db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 't2' WHERE [cID] = 2"));
+    }
+}
+
+// A set opened with m_bKeysWhenUsed logs its statement at Open but reads its keys only when
+// asked for a row or a count; what was written in between is then in its keyset, and a
+// failing filter shows at that first use.
+void TestDb::keysReadWhenUsed() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 3));
+    NoteSet rs(&db);
+    rs.m_bKeysWhenUsed = true;
+    rs.m_strSort = QStringLiteral("[cID]");
+    db.ClearStatementLog();
+    rs.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+    QCOMPARE(db.StatementLog(), QStringList{QStringLiteral("SELECT * FROM [Note] ORDER BY [cID]")});
+    QCOMPARE(rs.m_cID, 0);  // no row read yet
+    db.ExecuteSQL(QStringLiteral("INSERT INTO Note VALUES (9, NULL, 'new', NULL)"));
+    QCOMPARE(rs.AddToKeyset(rs.LastInsertedKey()), -1L);  // left to the read
+    rs.MoveFirst();
+    QVERIFY(!rs.IsBOF());
+    QCOMPARE(rs.m_cID, 1);
+    QCOMPARE(rs.GetKeyCount(), 4L);
+    rs.MoveLast();
+    QCOMPARE(rs.m_cID, 9);
+    // The late read is no second statement in the log.
+    QCOMPARE(db.StatementLog().filter(QStringLiteral("SELECT")).size(), 1);
+
+    NoteSet bad(&db);
+    bad.m_bKeysWhenUsed = true;
+    bad.m_strFilter = QStringLiteral("[nosuch] = 1");
+    bad.Open();
+    try {
+        bad.MoveNext();
+        QFAIL("the filter's error shows when the keys are read");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("nosuch")));
     }
 }
 

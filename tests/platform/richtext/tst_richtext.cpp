@@ -82,6 +82,10 @@ QString describeChar(const QTextCharFormat& f, const QTextDocument& doc) {
         p << u"bg="_qs + colorName(f.background());
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) p << u"sup"_qs;
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) p << u"sub"_qs;
+    if (f.hasProperty(QTextFormat::FontCapitalization)) {
+        if (f.fontCapitalization() == QFont::AllUppercase) p << u"caps"_qs;
+        if (f.fontCapitalization() == QFont::SmallCaps) p << u"scaps"_qs;
+    }
     return p.join(u' ');
 }
 
@@ -256,10 +260,16 @@ private slots:
     void writerGolden();
     void writerEscapes_data();
     void writerEscapes();
+    void longParagraphKeptInShortBlocks();
+    void controlCharactersRoundTrip_data();
+    void controlCharactersRoundTrip();
     void fixtures_data();
     void fixtures();
     void readerDetails_data();
     void readerDetails();
+    void readerFormats_data();
+    void readerFormats();
+    void noFontDeclared();
     void notRtf_data();
     void notRtf();
     void malformed_data();
@@ -343,6 +353,15 @@ void TestRichText::roundTrip_data() {
         c.insertText(u" H"_qs);
         c.insertText(u"2"_qs, sub);
         c.insertText(u"O"_qs);
+    });
+    QTest::newRow("capitals") << Builder([](QTextCursor& c) {
+        QTextCharFormat caps, small;
+        caps.setFontCapitalization(QFont::AllUppercase);
+        small.setFontCapitalization(QFont::SmallCaps);
+        c.insertText(u"all "_qs, caps);
+        c.insertText(u"small "_qs, small);
+        c.insertText(u"bold small "_qs, merged(bold(), small));
+        c.insertText(u"none"_qs);
     });
     QTest::newRow("align left") << Builder(
         [](QTextCursor& c) { paragraph(c, Qt::AlignLeft, u"left"_qs); });
@@ -533,9 +552,10 @@ void TestRichText::writerForm() {
     bullets(c, {u"item"_qs});
     const QString rtf = toRtf(doc);
     QVERIFY2(rtf.contains(u"\\uc1"), qPrintable(rtf));
-    QVERIFY2(rtf.contains(u"Hello \\u1046?"), qPrintable(rtf));
-    QVERIFY2(rtf.contains(u"\\u233\\'e9"), qPrintable(rtf));          // cp1252 fallback
-    QVERIFY2(rtf.contains(u"\\u-10179?\\u-8704?"), qPrintable(rtf));  // U+1F600 as two surrogates
+    QVERIFY2(rtf.contains(u"Hello \\u1046\\'3f"), qPrintable(rtf));
+    QVERIFY2(rtf.contains(u"\\u233\\'e9"), qPrintable(rtf));  // cp1252 fallback
+    QVERIFY2(rtf.contains(u"\\u-10179\\'3f\\u-8704\\'3f"),
+             qPrintable(rtf));  // U+1F600 as two surrogates
     QVERIFY2(rtf.contains(u"\\line tab\\tab here\\par"), qPrintable(rtf));
     QVERIFY2(rtf.contains(u"{\\f1\\fnil\\fcharset2 Symbol;}"), qPrintable(rtf));
     QVERIFY2(
@@ -572,10 +592,12 @@ void TestRichText::writerEscapes_data() {
     QTest::addColumn<QString>("written");
     QTest::newRow("backslash and braces") << u"a\\b{c}d"_qs << u"a\\\\b\\{c\\}d"_qs;
     QTest::newRow("euro") << u"€"_qs << u"\\u8364\\'80"_qs;
-    QTest::newRow("no cp1252 form") << u"Ж"_qs << u"\\u1046?"_qs;
-    QTest::newRow("above 32767") << u"\uFF01"_qs << u"\\u-255?"_qs;
+    // "?" as \'3f: Pandoc drops the space after a literal "?" fallback.
+    QTest::newRow("no cp1252 form") << u"Ж"_qs << u"\\u1046\\'3f"_qs;
+    QTest::newRow("no cp1252 form, then a space") << u"Ж b"_qs << u"\\u1046\\'3f b"_qs;
+    QTest::newRow("above 32767") << u"\uFF01"_qs << u"\\u-255\\'3f"_qs;
     QTest::newRow("nbsp") << u"a\u00A0b"_qs << u"a\\~b"_qs;
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << u"\\u-3?"_qs;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << u"\\u-3\\'3f"_qs;
 }
 
 void TestRichText::writerEscapes() {
@@ -585,6 +607,65 @@ void TestRichText::writerEscapes() {
     QTextCursor(&doc).insertText(text);
     const QString rtf = toRtf(doc);
     QVERIFY2(rtf.contains(written + u"\\par"_qs), qPrintable(rtf));
+}
+
+void TestRichText::longParagraphKeptInShortBlocks() {
+    // Read: one paragraph of 20,000 characters comes in blocks of at most 4096, cut after a
+    // blank; written: one paragraph again. A break the user makes inside is a real one.
+    QString para;
+    while (para.size() < 20000) para += u"word "_qs;
+    para = para.trimmed();
+    QTextDocument doc;
+    QVERIFY(fromRtf(doc, u"{\\rtf1 "_qs + para + u"\\par b}"_qs));
+    QVERIFY(doc.blockCount() >= 6);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QVERIFY(b.length() - 1 <= kLongParagraphChars);
+        if (b.next().isValid() && b.next().userState() == kContinuesParagraph)
+            QVERIFY(b.text().endsWith(QLatin1Char(' ')));
+    }
+    QCOMPARE(PlainTextBetween(doc, 0, doc.characterCount() - 1), para + u"\nb"_qs);
+    QTextDocument back;
+    QVERIFY(fromRtf(back, toRtf(doc)));
+    QCOMPARE(PlainTextBetween(back, 0, back.characterCount() - 1), para + u"\nb"_qs);
+
+    const int at = 10000;
+    const QString before = PlainTextBetween(doc, 0, at);
+    const QString after = PlainTextBetween(doc, at, doc.characterCount() - 1);
+    QTextCursor c(&doc);
+    c.setPosition(at);
+    c.insertBlock();
+    QTextDocument broken;
+    QVERIFY(fromRtf(broken, toRtf(doc)));
+    QCOMPARE(PlainTextBetween(broken, 0, broken.characterCount() - 1), before + u"\n"_qs + after);
+}
+
+void TestRichText::controlCharactersRoundTrip_data() {
+    // What a body keeps of the characters that are not text once it is stored and read back.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("tab") << u"a\tb"_qs << u"a\tb"_qs;
+    QTest::newRow("line feed, CR, CR LF") << u"a\nb\rc\r\nd"_qs << u"a\nb\nc\nd"_qs;
+    QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_qs << u"a\u2028b\nc"_qs;
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << u"ab"_qs;
+    QString c0;
+    for (char16_t c = 1; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r') c0 += QChar(c);
+    QTest::newRow("other C0 controls") << u"a"_qs + c0 + u"b"_qs << u"ab"_qs;
+    QTest::newRow("DEL and C1 kept") << u"a\u007F\u0085\u009Fb"_qs << u"a\u007F\u0085\u009Fb"_qs;
+    QTest::newRow("lone surrogates")
+        << u"a"_qs + QChar(0xD800) + u"b"_qs + QChar(0xDC00) << u"a\uFFFDb\uFFFD"_qs;
+    QTest::newRow("pair kept") << u"a😀b"_qs << u"a😀b"_qs;
+}
+
+void TestRichText::controlCharactersRoundTrip() {
+    QFETCH(QString, typed);
+    QFETCH(QString, read);
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(typed);
+    const QString rtf = toRtf(doc);
+    QTextDocument back;
+    QVERIFY(fromRtf(back, rtf));
+    QCOMPARE(textOf(back), read);
 }
 
 // ---- the reader on documents as other programs write them
@@ -724,6 +805,42 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("unknown code page reads as cp1252")
         << uR"({\rtf1\ansicpg99999 \'80})"_qs << u"€"_qs;
     QTest::newRow("\\mac") << uR"({\rtf1\mac \'8e})"_qs << u"é"_qs;
+    // Mac code pages, by \ansicpg and by \fcharset; Mac Japanese is Shift-JIS with Apple's own
+    // single bytes (0x80 backslash, 0xA0 no-break space, 0xFD-0xFF (c) TM ...).
+    QTest::newRow("\\ansicpg10001 Mac Japanese")
+        << uR"({\rtf1\ansi\ansicpg10001 \'82\'a0\'93\'fa\'96\'7b\'b1\'80\'a0\'fd\'fe\'ff})"_qs
+        << u"あ日本ｱ\\\u00A0©™…"_qs;
+    QTest::newRow("\\ansicpg10007 Mac Cyrillic")
+        << uR"({\rtf1\ansi\ansicpg10007 \'8f\'f0\'e8\'e2\'e5\'f2})"_qs << u"Привет"_qs;
+    QTest::newRow("\\ansicpg10017 Mac Ukrainian") << uR"({\rtf1\ansicpg10017 \'9f})"_qs << u"Я"_qs;
+    QTest::newRow("\\ansicpg10079 Mac Icelandic") << uR"({\rtf1\ansicpg10079 \'8e})"_qs << u"é"_qs;
+    const struct {
+        int charset;
+        const char16_t* bytes;
+        const char16_t* text;
+    } mac[] = {
+        {77, uR"(\'8e\'a5)", u"é•"},                      // Mac Roman
+        {78, uR"(\'82\'a0\'82\'a2\'fd)", u"あい©"},       // Mac Shift-JIS
+        {79, uR"(\'c7\'d1\'b1\'db)", u"한글"},            // Mac Hangul
+        {80, uR"(\'d6\'d0\'ce\'c4)", u"中文"},            // Mac GB2312
+        {81, uR"(\'a4\'a4\'a4\'e5)", u"中文"},            // Mac Big5
+        {83, uR"(\'e0\'f9)", u"אש"},                      // Mac Hebrew
+        {84, uR"(\'c7\'e4)", u"ال"},                      // Mac Arabic
+        {85, uR"(\'e1\'e2\'e7\'e4)", u"αβγδ"},            // Mac Greek
+        {86, uR"(\'da\'db\'dc\'dd\'de\'df)", u"ĞğİıŞş"},  // Mac Turkish
+        {87, uR"(\'a1\'a2)", u"กข"},                      // Mac Thai
+        {88, uR"(\'84\'88\'9e)", u"Ąąě"},                 // Mac East Europe
+        {89, uR"(\'8f\'f0\'e8)", u"При"},                 // Mac Russian
+    };
+    for (const auto& m : mac) {
+        QTest::addRow("\\fcharset%d", m.charset)
+            << QStringLiteral(
+                   "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset0 A;}{\\f1\\fnil\\fcharset%1 "
+                   "M;}}\\'e9\\f1 %2\\f0\\'e9}")
+                   .arg(m.charset)
+                   .arg(QString::fromUtf16(m.bytes))
+            << u"é"_qs + QString::fromUtf16(m.text) + u"é"_qs;
+    }
     QTest::newRow("\\'xx case") << uR"({\rtf1\'E9\'e9})"_qs << u"éé"_qs;
     QTest::newRow("control symbols")
         << uR"({\rtf1 a\~b\_c\-d\{\}\\})"_qs << u"a\u00A0b\u2011c\u00ADd{}\\"_qs;
@@ -746,6 +863,10 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("table cells")
         << uR"({\rtf1\trowd\cellx100\cellx200\intbl a\cell b\cell\row after})"_qs
         << u"a\tb\t\nafter"_qs;
+    // A nested row's end (\nestrow) stands in a group that is otherwise skipped.
+    QTest::newRow("rows of a nested table")
+        << uR"({\rtf1\trowd\cellx4000\intbl outer\par\itap2 a\nestcell b\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\itap2 c\nestcell d\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\intbl\cell\row after})"_qs
+        << u"outer\na\tb\t\nc\td\t\n\t\nafter"_qs;
     QTest::newRow("\\sect and \\page") << uR"({\rtf1 a\sect b\page c})"_qs << u"a\nb\nc"_qs;
     QTest::newRow("final \\par is the last mark") << uR"({\rtf1 a\par})"_qs << u"a"_qs;
     QTest::newRow("two final \\par") << uR"({\rtf1 a\par\par})"_qs << u"a\n"_qs;
@@ -754,6 +875,8 @@ void TestRichText::readerDetails_data() {
     QTest::newRow("\\urtf") << uR"({\urtf1 a})"_qs << u"a"_qs;
     QTest::newRow("literal non-ASCII") << u"{\\rtf1 ünï}"_qs << u"ünï"_qs;
     QTest::newRow("control characters") << u"{\\rtf1 a\u0001\u0000b\\'07c\tc}"_qs << u"abc\tc"_qs;
+    QTest::newRow("line feed and CR as characters")
+        << uR"({\rtf1 a\'0ab\u13?c\'0d\'0ad})"_qs << u"a\u2028b\u2028c\u2028d"_qs;
     QTest::newRow("\\upr") << uR"({\rtf1{\upr{ansi}{\*\ud{uni}}}})"_qs << u"uni"_qs;
 }
 
@@ -763,6 +886,72 @@ void TestRichText::readerDetails() {
     QTextDocument doc;
     QVERIFY(fromRtf(doc, rtf));
     QCOMPARE(textOf(doc), text);
+}
+
+// Small pieces: the formats they give.
+void TestRichText::readerFormats_data() {
+    QTest::addColumn<QString>("rtf");
+    QTest::addColumn<QStringList>("want");
+    const QString f = u"{\\rtf1{\\fonttbl{\\f0 Arial;}}"_qs;
+    QTest::newRow("\\caps and \\scaps")
+        << f + uR"(a{\caps b}\scaps c\scaps0 d\caps\scaps e\plain f})"_qs
+        << QStringList{u"P left"_qs,
+                       u"  \"a\" Arial 12pt"_qs,
+                       u"  \"b\" Arial 12pt caps"_qs,
+                       u"  \"c\" Arial 12pt scaps"_qs,
+                       u"  \"d\" Arial 12pt"_qs,
+                       u"  \"e\" Arial 12pt caps"_qs,
+                       u"  \"f\" Arial 12pt"_qs};
+}
+
+void TestRichText::readerFormats() {
+    QFETCH(QString, rtf);
+    QFETCH(QStringList, want);
+    QTextDocument doc;
+    QVERIFY(fromRtf(doc, rtf));
+    QCOMPARE(describe(doc), want);
+}
+
+// A file that declares no font leaves its text without a face of its own, through writing and
+// reading back: the text follows the document's font, whichever it is then.
+void TestRichText::noFontDeclared() {
+    const auto families = [](const QTextDocument& d) {
+        QStringList out;
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+            if (b.charFormat().hasProperty(QTextFormat::FontFamilies))
+                out << b.charFormat().fontFamilies().toStringList();
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.hasProperty(QTextFormat::FontFamilies))
+                    out << f.fontFamilies().toStringList();
+            }
+        }
+        return out;
+    };
+    const QString file = uR"({\rtf1\ansi plain {\b bold}\par\par next\par})"_qs;
+    for (const bool chosen : {false, true}) {
+        // The machine's font, or one chosen for the document (as the journals choose theirs).
+        QTextDocument doc;
+        if (chosen) doc.setDefaultFont(QFont(u"DejaVu Serif"_qs, 11));
+        QVERIFY(fromRtf(doc, file));
+        QCOMPARE(families(doc), QStringList());
+        const QString rtf = toRtf(doc);
+        QTextDocument back;
+        if (chosen) back.setDefaultFont(QFont(u"DejaVu Sans Mono"_qs, 11));
+        QVERIFY(fromRtf(back, rtf));
+        QVERIFY2(families(back).isEmpty(), qPrintable(rtf));
+        QCOMPARE(toRtf(back).contains(u"DejaVu Serif"_qs), false);
+        if (!chosen) {  // no machine's font in the file
+            QVERIFY2(rtf.contains(u"{\\fonttbl{\\f0\\fnil\\fcharset0 ;}}"_qs), qPrintable(rtf));
+        }
+    }
+    // A face of the text's own is kept, the document's own included.
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(u"DejaVu Serif"_qs, 11));
+    QTextCursor(&doc).insertText(u"own"_qs, family(u"DejaVu Sans"_qs));
+    QTextDocument back;
+    QVERIFY(fromRtf(back, toRtf(doc)));
+    QCOMPARE(families(back), QStringList{u"DejaVu Sans"_qs});
 }
 
 void TestRichText::notRtf_data() {
@@ -867,6 +1056,21 @@ void TestRichText::deepNesting() {
         QTextDocument doc;
         QVERIFY(fromRtf(doc, uR"({\rtf1{{{{{{\b x}}}}}}y})"_qs, limits));
         QCOMPARE(doc.toPlainText(), u"xy"_qs);
+    }
+    {
+        // Mail saved as RTF nests deeper than the bound: a destination skipped there ends with
+        // its own group, and the text around it is still read.
+        QTextDocument doc;
+        QVERIFY(
+            fromRtf(doc, u"{\\rtf1 "_qs + QString(600, u'{') +
+                             uR"(a{\*\htmltag64 <p>}b{\*\mhtmltag{\x}c}d{\fonttbl{\f0 X;}}e)"_qs +
+                             uR"({\upr{ansi}{\*\ud uni}}f{\pntext\'b7\tab}g)"_qs +
+                             QString(600, u'}') + u" h}"_qs));
+        QCOMPARE(doc.toPlainText(), u"abdeunifg h"_qs);
+        RtfLimits limits;
+        limits.maxDepth = 4;
+        QVERIFY(fromRtf(doc, uR"({\rtf1{{{{{{a{\*\htmltag x}b}c}}}}}d})"_qs, limits));
+        QCOMPARE(doc.toPlainText(), u"abcd"_qs);
     }
 }
 

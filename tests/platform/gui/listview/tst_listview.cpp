@@ -1,8 +1,8 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
-#include <QTreeView>
 
 #include "platform/gui/ListView.h"
 
@@ -204,9 +204,9 @@ private slots:
         QCOMPARE(lv->columnWidth(1), 50);
 
         QSignalSpy clicks(lv.get(), &ListView::columnClick);
-        auto* tree = qobject_cast<QTreeView*>(lv->activeView());
-        QVERIFY(tree);
-        QHeaderView* header = tree->header();
+        auto* table = qobject_cast<QTableView*>(lv->activeView());
+        QVERIFY(table);
+        QHeaderView* header = table->horizontalHeader();
         const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
         QCOMPARE(clicks.count(), 1);
