@@ -10,6 +10,7 @@ PKGS=(
   xvfb xdotool libxcb1-dev
   clang-14 libclang-rt-14-dev
   tango-icon-theme desktop-file-utils
+  poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -275,10 +275,13 @@ std::vector<MappedWindow> watch(XServer& x, const std::vector<std::string>& args
     return mapped;
 }
 
+// The login dialog's title is "Login", followed by the program's name where the desktop adds it.
+bool isLogin(const MappedWindow& w) { return w.title.rfind("Login", 0) == 0; }
+
 std::optional<double> timeOf(const std::vector<MappedWindow>& mapped, Window which) {
     for (const MappedWindow& w : mapped) {
         const bool match = which == Splash  ? w.splash
-                           : which == Login ? w.dialog && w.title == "Login"
+                           : which == Login ? w.dialog && isLogin(w)
                                             : !w.splash && !w.dialog;
         if (match) return w.ms;
     }
@@ -356,7 +359,7 @@ int main(int argc, char** argv) {
         x, {program.string()}, envFor(base), log,
         [](const std::vector<MappedWindow>& m) { return timeOf(m, Login).has_value(); },
         [&](const MappedWindow& w) {
-            if (!w.dialog || w.title == "Login") return;
+            if (!w.dialog || isLogin(w)) return;
             const std::string id = std::to_string(w.id);
             answered = runToEnd({"xdotool", "windowfocus", "--sync", id, "key", "Return"},
                                 envFor(base), log);

@@ -22,6 +22,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/LocalTime.h"
+#include "platform/gui/FindDialog.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/MessageService.h"
 #include "ui/AppState.h"
@@ -232,6 +233,79 @@ void BM_RawNoteKeys(benchmark::State& state) { rawKeys(state, 1, "[date]"); }
 void BM_RawCategoryKeys(benchmark::State& state) { rawKeys(state, 5, "[date]"); }
 void BM_RawTitleKeys(benchmark::State& state) { rawKeys(state, 1, "[title]"); }
 
+// The text the find benchmarks look for, in the memo of the note before the last by date.
+const char* const kNeedle = "needle";
+
+long plantNeedle(int notes) {
+    static std::map<int, long> planted;
+    if (planted.count(notes)) return planted[notes];
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(fixture(notes).path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT cID FROM NotePad ORDER BY date DESC, rowid DESC LIMIT 1 OFFSET 1",
+                       -1, &st, nullptr);
+    long id = sqlite3_step(st) == SQLITE_ROW ? long(sqlite3_column_int64(st, 0)) : 0;
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(h, "UPDATE NotePad SET memo = ? WHERE cID = ?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, "'{\\rtf1 a body with the needle}'", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, id);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return planted[notes] = id;
+}
+
+// From the first note down, the search of the view for a text near the end; the dialog is
+// opened and closed untimed.
+void findNote(benchmark::State& state, bool matchCase) {
+    const int notes = int(state.range(0));
+    const long needle = plantNeedle(notes);
+    Session s(notes);
+    auto view = s.open();
+    bool found = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->SelectRow(0);
+        view->LoadSelected();
+        view->OnFind();
+        mv::gui::FindReplace record{
+            mv::gui::FR_DOWN | mv::gui::FR_FINDNEXT | (matchCase ? mv::gui::FR_MATCHCASE : 0u),
+            QString::fromLatin1(kNeedle)};
+        state.ResumeTiming();
+        view->OnFindReplace(&record);
+        state.PauseTiming();
+        found = found && CurrentNotepadID == needle;
+        if (view->FindDlg()) view->FindDlg()->destroyWindow();
+        state.ResumeTiming();
+    }
+    if (!found) state.SkipWithError("the search did not find the note");
+    ActiveModuleView = nullptr;
+}
+
+void BM_FindNote(benchmark::State& state) { findNote(state, false); }
+void BM_FindNoteMatchCase(benchmark::State& state) { findNote(state, true); }
+
+// sqlite3 scanning the same rows for the same text.
+void BM_RawFindScan(benchmark::State& state) {
+    plantNeedle(int(state.range(0)));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fixture(int(state.range(0))).path.toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const char* sql = "SELECT rowid FROM NotePad WHERE instr(title, ?1) > 0 OR instr(memo, ?1) > 0";
+    std::vector<sqlite3_int64> keys;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, kNeedle, -1, SQLITE_STATIC);
+        keys.clear();
+        while (sqlite3_step(st) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(keys.data());
+    }
+    if (keys.size() != 1) state.SkipWithError("the scan did not find the one note");
+    sqlite3_close(db);
+}
+
 std::string nameOf(const char* bench, int n, int iterations) {
     return std::string(bench) + "/" + std::to_string(n) +
            "/iterations:" + std::to_string(iterations) + "/repeats:3";
@@ -271,6 +345,12 @@ int main(int argc, char** argv) {
     add("BM_SortOnColumn", BM_SortOnColumn, many, 3);
     add("BM_RawTitleKeys", BM_RawTitleKeys, many, 3);
     pairs.push_back({nameOf("BM_SortOnColumn", many, 3), nameOf("BM_RawTitleKeys", many, 3), 1.5});
+    add("BM_FindNote", BM_FindNote, many, 5);
+    add("BM_FindNoteMatchCase", BM_FindNoteMatchCase, many, 5);
+    add("BM_RawFindScan", BM_RawFindScan, many, 5);
+    pairs.push_back({nameOf("BM_FindNote", many, 5), nameOf("BM_RawFindScan", many, 5), 1.5});
+    pairs.push_back(
+        {nameOf("BM_FindNoteMatchCase", many, 5), nameOf("BM_RawFindScan", many, 5), 1.5});
     for (int n : {few, many}) {
         add("BM_SaveNewNote", BM_SaveNewNote, n, 5);
         add("BM_DeleteNote", BM_DeleteNote, n, 5);

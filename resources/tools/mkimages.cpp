@@ -2,6 +2,9 @@
 // Each entry: {"id":350, "cell":16, "cells":[{"bg":"#3465a4","fg":"#ffffff","text":"A"}, ...]}
 // gives a strip of square cells (toolbars), or {"id":214, "width":800, "height":600, ...}
 // one picture with a gradient from "bg" to "bg2" and an optional "text".
+// A picture without any transparent pixel is kept opaque. A large picture (RawMinPixels or
+// more) is also written as <id>.raw, its pixels as they are in memory, for the bundle to keep
+// uncompressed: it is read without decoding (ResourceBundle's raw image format).
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,7 +14,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +55,35 @@ void drawCell(QPainter& p, const QRect& r, const QJsonObject& c) {
     }
 }
 
+constexpr int RawMinPixels = 256 * 256;
+
+bool isOpaque(const QImage& img) {
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
+// "MVIM", the number 0x01020304 (the byte order), width, height and the QImage format, each
+// four bytes; then the rows of four-byte pixels without padding.
+bool writeRaw(const QImage& source, const QString& path) {
+    const QImage img = source.format() == QImage::Format_RGB32
+                           ? source
+                           : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const std::uint32_t header[4] = {0x01020304u, std::uint32_t(img.width()),
+                                     std::uint32_t(img.height()), std::uint32_t(img.format())};
+    bool ok = out.write("MVIM", 4) == 4 &&
+              out.write(reinterpret_cast<const char*>(header), sizeof header) == sizeof header;
+    const qint64 row = qint64(img.width()) * 4;
+    for (int y = 0; ok && y < img.height(); ++y)
+        ok = out.write(reinterpret_cast<const char*>(img.constScanLine(y)), row) == row;
+    return ok && out.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,9 +120,15 @@ int main(int argc, char** argv) {
             p.setRenderHint(QPainter::Antialiasing);
             drawCell(p, img.rect(), o);
         }
+        if (isOpaque(img)) img = img.convertToFormat(QImage::Format_RGB32);
         const QString path = QStringLiteral("%1/%2.png").arg(outDir).arg(id);
         if (!img.save(path, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        const QString raw = QStringLiteral("%1/%2.raw").arg(outDir).arg(id);
+        if (img.width() * img.height() >= RawMinPixels && !writeRaw(img, raw)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(raw));
             return 1;
         }
     }

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/CPIMApp.h"
@@ -100,7 +101,7 @@ CMainFrame::CMainFrame(CPIMApp& app) : m_app(app) {
 
 CMainFrame::~CMainFrame() {
     if (FrameHost() == this) SetFrameHost(nullptr);
-    if (CategoryBar) SetCategoryBar(nullptr);
+    if (ICategoryBar::installed() == &m_categoryLink) SetCategoryBar(nullptr);
     Profile& p = Profile::current();
     p.WriteProfileInt(kSettings, QStringLiteral("x"), WindowRect.left());
     p.WriteProfileInt(kSettings, QStringLiteral("y"), WindowRect.top());
@@ -109,39 +110,31 @@ CMainFrame::~CMainFrame() {
     p.sync();
 }
 
-bool CMainFrame::MakeToolBar(QToolBar* bar, int id, const QString& name) {
-    const std::optional<ToolbarData> data = ResourceBundle::toolbar(id);
-    if (!data) return false;
-    bar->setObjectName(name);
+void CMainFrame::MakeToolBar(QToolBar* bar, const ToolbarData& data, int id) {
+    bar->setObjectName(QString::number(id));
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    populateToolBar(bar, *data, m_app.Router(), id);
-    addToolBar(Qt::TopToolBarArea, bar);
-    return true;
+    populateToolBar(bar, data, m_app.Router(), id);
 }
 
 bool CMainFrame::OnCreate() {
     Profile::current().WriteProfileString(QStringLiteral("Initialization"),
                                           QStringLiteral("ClassName"), WindowClassName().left(254));
 
-    ModuleToolbar = new QToolBar(this);
+    // The bars the launcher does not show are built when first needed (BuildRecordBars); their
+    // toolbars are read now, so that a missing one still stops the frame here.
+    std::optional<ToolbarData> launcherBar = ResourceBundle::toolbar(LauncherToolbarId);
+    m_moduleBarData = ResourceBundle::toolbar(ModuleToolbarId);
+    m_categoryBarData = ResourceBundle::toolbar(CategoryToolbarId);
+    if (!launcherBar || !m_moduleBarData || !m_categoryBarData ||
+        !ResourceBundle::toolbar(CFontBar::IDR) ||
+        !HasPlaceholders(*m_categoryBarData,
+                         {CategoryPrimaryPlaceholder, CategorySecondaryPlaceholder}))
+        return false;
     LauncherToolbar = new QToolBar(this);
-    FormatBar = new CFontBar(this, &m_app.Router());
-    CategoryBar = new CCategoryBar(this);
-    if (!MakeToolBar(ModuleToolbar, ModuleToolbarId, QString::number(ModuleToolbarId)) ||
-        !MakeToolBar(LauncherToolbar, LauncherToolbarId, QString::number(LauncherToolbarId)))
-        return false;
-    // The format bar loads its own toolbar.
-    if (FormatBar->OnCreate() != 0) return false;
-    FormatBar->setMovable(false);
-    FormatBar->setFloatable(false);
-    // Each of these bars takes a row of its own, so that its lists are never folded away.
-    addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, FormatBar);
-    addToolBarBreak(Qt::TopToolBarArea);
-    if (!MakeToolBar(CategoryBar, CategoryToolbarId, QString::number(CategoryToolbarId)))
-        return false;
+    MakeToolBar(LauncherToolbar, *launcherBar, LauncherToolbarId);
+    addToolBar(Qt::TopToolBarArea, LauncherToolbar);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("59393"));
@@ -161,33 +154,6 @@ bool CMainFrame::OnCreate() {
     }
     setStatusBar(StatusBar);
     SetPaneText(RecordPositionPane, QString());
-
-    // The category lists sit in the bar's two placeholders.
-    const int w = DropDownWidth(ScreenSize().width());
-    auto fillPlaceholder = [&](const QString& id) -> QComboBox* {
-        QWidget* holder = CategoryBar->findChild<QWidget*>(id);
-        if (!holder) return nullptr;
-        holder->setFixedWidth(w);
-        auto* layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* list = new QComboBox(holder);
-        list->setObjectName(QStringLiteral("159"));
-        list->setEditable(false);
-        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        list->setFixedWidth(w);
-        // The dropped list reaches down half the screen.
-        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        const int itemHeight = std::max(1, list->fontMetrics().height() + 4);
-        if (screen)
-            list->setMaxVisibleItems(std::max(1, screen->geometry().height() / 2 / itemHeight));
-        layout->addWidget(list);
-        connect(list, &QComboBox::activated, this,
-                [this] { runGuarded([this] { OnCategoryChange(); }); });
-        return list;
-    };
-    CategoryBar->PrimaryList = fillPlaceholder(QStringLiteral("970"));
-    CategoryBar->SecondaryList = fillPlaceholder(QStringLiteral("968"));
-    if (!CategoryBar->PrimaryList || !CategoryBar->SecondaryList) return false;
 
     const std::optional<MenuData> record = ResourceBundle::menu(kRecordMenu);
     const std::optional<MenuData> launcher = ResourceBundle::menu(kLauncherMenu);
@@ -218,8 +184,96 @@ bool CMainFrame::OnCreate() {
     for (QToolButton* more : findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(tr("More buttons"));
     SetFrameHost(this);
-    SetCategoryBar(&CategoryBar->link());
+    SetCategoryBar(&m_categoryLink);
     return true;
+}
+
+bool CMainFrame::HasPlaceholders(const ToolbarData& data, std::initializer_list<int> ids) {
+    for (int id : ids) {
+        const bool found =
+            std::any_of(data.buttons.begin(), data.buttons.end(), [id](const auto& b) {
+                return b.kind == ToolbarButton::Kind::Placeholder && b.command == id;
+            });
+        if (!found) return false;
+    }
+    return true;
+}
+
+void CMainFrame::BuildRecordBars() {
+    if (m_moduleToolbar) return;
+    // In the order and places they always had: the module toolbar in the launcher toolbar's
+    // row and before it, then the format bar and the category bar, each in a row of its own.
+    m_moduleToolbar = new QToolBar(this);
+    MakeToolBar(m_moduleToolbar, *m_moduleBarData, ModuleToolbarId);
+    m_moduleToolbar->hide();
+    insertToolBar(LauncherToolbar, m_moduleToolbar);
+
+    m_formatBar = new CFontBar(this, &m_app.Router());
+    // Its toolbar was read at creation: it can only fail as the bundle went since.
+    if (m_formatBar->OnCreate() != 0) qWarning("the format bar could not be made");
+    m_formatBar->setMovable(false);
+    m_formatBar->setFloatable(false);
+    m_formatBar->hide();
+    // Each of these bars takes a row of its own, so that its lists are never folded away.
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_formatBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+
+    m_categoryBar = new CCategoryBar(this);
+    MakeToolBar(m_categoryBar, *m_categoryBarData, CategoryToolbarId);
+    m_categoryBar->hide();
+    addToolBar(Qt::TopToolBarArea, m_categoryBar);
+
+    // The category lists sit in the bar's two placeholders.
+    const int w = DropDownWidth(ScreenSize().width());
+    auto fillPlaceholder = [&](const QString& id) -> QComboBox* {
+        QWidget* holder = m_categoryBar->findChild<QWidget*>(id);
+        if (!holder) return nullptr;
+        holder->setFixedWidth(w);
+        auto* layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* list = new QComboBox(holder);
+        list->setObjectName(QStringLiteral("159"));
+        list->setEditable(false);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setFixedWidth(w);
+        // The dropped list reaches down half the screen.
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const int itemHeight = std::max(1, list->fontMetrics().height() + 4);
+        if (screen)
+            list->setMaxVisibleItems(std::max(1, screen->geometry().height() / 2 / itemHeight));
+        layout->addWidget(list);
+        connect(list, &QComboBox::activated, this,
+                [this] { runGuarded([this] { OnCategoryChange(); }); });
+        return list;
+    };
+    m_categoryBar->PrimaryList = fillPlaceholder(QString::number(CategoryPrimaryPlaceholder));
+    m_categoryBar->SecondaryList = fillPlaceholder(QString::number(CategorySecondaryPlaceholder));
+    for (QToolButton* more : findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More buttons"));
+    if (m_viewFont) SetViewFont(*m_viewFont);
+    LayoutCategoryLists(width());
+}
+
+CCategoryBar* CMainFrame::CategoryBar() {
+    BuildRecordBars();
+    return m_categoryBar;
+}
+
+CFontBar* CMainFrame::FormatBar() {
+    BuildRecordBars();
+    return m_formatBar;
+}
+
+QToolBar* CMainFrame::ModuleToolbar() {
+    BuildRecordBars();
+    return m_moduleToolbar;
+}
+
+QComboBox* CMainFrame::CategoryLink::PrimaryList() { return m_frame.CategoryBar()->PrimaryList; }
+
+QComboBox* CMainFrame::CategoryLink::SecondaryList() {
+    return m_frame.CategoryBar()->SecondaryList;
 }
 
 void CMainFrame::InstallCommands() {
@@ -256,7 +310,7 @@ void CMainFrame::InstallCommands() {
     const auto formats = {33099, 33100, 33101, 33102, 33108, 33109, 33110, 33111, 33112};
     on(formats, [](int id) { SendFormatBroadcast(id); });
     enableWhen(formats, [](int) { return FormatCommandsEnabled(); });
-    on(CFontBar::ApplyCommand, [this] { FormatBar->OnSelChange(); });
+    on(CFontBar::ApplyCommand, [this] { FormatBar()->OnSelChange(); });
     enableWhen(CFontBar::ApplyCommand, [] { return FormatCommandsEnabled(); });
 }
 
@@ -285,14 +339,14 @@ void CMainFrame::ShowMenu(int menuId) {
     m_shownMenu = menuId;
 }
 
-QToolBar* CMainFrame::BarWidget(Bar bar) const {
+QToolBar* CMainFrame::BarWidget(Bar bar) {
     switch (bar) {
         case Bar::Format:
-            return FormatBar;
+            return FormatBar();
         case Bar::Category:
-            return CategoryBar;
+            return CategoryBar();
         case Bar::Module:
-            return ModuleToolbar;
+            return ModuleToolbar();
         case Bar::Launcher:
             return LauncherToolbar;
     }
@@ -314,7 +368,8 @@ bool& CMainFrame::Flag(BarRecord& r, Bar bar) {
 }
 
 void CMainFrame::ShowBar(Bar bar, bool show) {
-    BarWidget(bar)->setVisible(show);
+    // A bar not built yet is hidden already.
+    if (show || bar == Bar::Launcher || m_moduleToolbar) BarWidget(bar)->setVisible(show);
     const int command = bar == Bar::Format     ? ID_VIEW_FORMATBAR
                         : bar == Bar::Category ? ID_VIEW_CATEGORYBAR
                                                : ID_VIEW_TOOLBAR;
@@ -405,6 +460,7 @@ void CMainFrame::SwitchModule(int m) {
     mv::ui::WaitCursor wait;
     // A refused save keeps the view, its text and the module.
     if (ActiveModuleView && !ActiveModuleView->HideControls()) return;
+    if (m != Module::Launcher) BuildRecordBars();
     ShowMenu(MenuOfModule(m));
     ApplyModuleBars(m);
     if (m != Module::Launcher && !m_app.ViewTable[m]) {
@@ -432,8 +488,8 @@ void CMainFrame::ReleasePaneView(CMVView* view) {
 }
 
 void CMainFrame::OnCategoryChange() {
-    const int s = CategoryBar->SecondaryList->currentIndex();
-    const int p = CategoryBar->PrimaryList->currentIndex();
+    const int s = CategoryBar()->SecondaryList->currentIndex();
+    const int p = CategoryBar()->PrimaryList->currentIndex();
     const int m = ActiveModule();
     ICategoryBarManagers* managers = CategoryBarManagers();
     if (!managers || !managers->HasManager(m) || !ActiveModuleView) return;
@@ -496,13 +552,15 @@ void CMainFrame::SetPaneWidth(int pane, int width) {
 }
 
 void CMainFrame::SetViewFont(const QFont& font) {
-    if (CategoryBar && CategoryBar->SecondaryList) {
-        CategoryBar->SecondaryList->setFont(font);
-        CategoryBar->PrimaryList->setFont(font);
+    // The bars built later take it then.
+    m_viewFont = font;
+    if (m_categoryBar && m_categoryBar->SecondaryList) {
+        m_categoryBar->SecondaryList->setFont(font);
+        m_categoryBar->PrimaryList->setFont(font);
     }
-    if (FormatBar && FormatBar->FontNameList) {
-        FormatBar->FontNameList->setFont(font);
-        FormatBar->FontSizeList->setFont(font);
+    if (m_formatBar && m_formatBar->FontNameList) {
+        m_formatBar->FontNameList->setFont(font);
+        m_formatBar->FontSizeList->setFont(font);
     }
     if (StatusBar) StatusBar->setFont(font);
 }
@@ -520,17 +578,18 @@ int CMainFrame::CategoryButtonWidth(const QFont& font) {
 
 void CMainFrame::LayoutCategoryLists(int clientWidth) {
     const int h = ActiveModuleView ? std::abs(ActiveModuleView->LineHeight) : 0;
-    if (!CategoryBar || !CategoryBar->PrimaryList || h == 0) return;
+    if (!m_categoryBar || !m_categoryBar->PrimaryList || h == 0) return;
     const int w = std::max(clientWidth, 580);
-    const int b = CategoryButtonWidth(CategoryBar->font());
+    const int b = CategoryButtonWidth(m_categoryBar->font());
     const int listWidth = std::max(0, w / 2 - 3 * b);
-    for (QComboBox* list : {CategoryBar->PrimaryList, CategoryBar->SecondaryList}) {
+    for (QComboBox* list : {m_categoryBar->PrimaryList, m_categoryBar->SecondaryList}) {
         list->setFixedSize(listWidth, h + 6);
         list->parentWidget()->setFixedWidth(listWidth);
     }
     const QSize icon(std::max(0, b - 7), h);
     const QSize buttonSize(b, h + 6);
-    for (QToolBar* bar : {static_cast<QToolBar*>(FormatBar), static_cast<QToolBar*>(CategoryBar)}) {
+    for (QToolBar* bar :
+         {static_cast<QToolBar*>(m_formatBar), static_cast<QToolBar*>(m_categoryBar)}) {
         bar->setIconSize(icon);
         for (QAction* a : bar->actions())
             if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))

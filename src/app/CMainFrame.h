@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <QRect>
 #include <QToolBar>
 #include <array>
+#include <initializer_list>
 #include <optional>
 
 #include "categories/CategoryBar.h"
@@ -136,10 +138,13 @@ public:
     BarRecord CurrentBars;
 
     QStatusBar* StatusBar = nullptr;
-    CCategoryBar* CategoryBar = nullptr;
-    CFontBar* FormatBar = nullptr;
     QToolBar* LauncherToolbar = nullptr;
-    QToolBar* ModuleToolbar = nullptr;
+    // The bars the launcher does not show, built at the first need of one of them (the first
+    // switch to a record module, a bar command, the category managers filling the lists).
+    CCategoryBar* CategoryBar();
+    CFontBar* FormatBar();
+    QToolBar* ModuleToolbar();
+    bool RecordBarsBuilt() const { return m_moduleToolbar != nullptr; }
     mv::gui::MenuData RecordMenu;
     mv::gui::MenuData LauncherMenu;
 
@@ -149,17 +154,39 @@ protected:
 
 private:
     enum class Bar { Format, Category, Module, Launcher };
+    // The category bar's placeholders for its two lists.
+    static constexpr int CategoryPrimaryPlaceholder = 970;
+    static constexpr int CategorySecondaryPlaceholder = 968;
+    // The category lists as the managers reach them: asking for one builds the bars.
+    class CategoryLink : public ICategoryBar {
+    public:
+        explicit CategoryLink(CMainFrame& frame) : m_frame(frame) {}
+        QComboBox* PrimaryList() override;
+        QComboBox* SecondaryList() override;
+
+    private:
+        CMainFrame& m_frame;
+    };
     void ShowMenu(int menuId);
     void ShowBar(Bar bar, bool show);
-    QToolBar* BarWidget(Bar bar) const;
+    QToolBar* BarWidget(Bar bar);
+    void BuildRecordBars();
+    static bool HasPlaceholders(const mv::gui::ToolbarData& data, std::initializer_list<int> ids);
     static bool& Flag(BarRecord& r, Bar bar);
     void ApplyModuleBars(int module);
     void ToggleBar(Bar bar, int command);
     void InstallCommands();
     int ActiveModule() const;
-    bool MakeToolBar(QToolBar* bar, int id, const QString& name);
+    void MakeToolBar(QToolBar* bar, const mv::gui::ToolbarData& data, int id);
 
     CPIMApp& m_app;
+    std::optional<mv::gui::ToolbarData> m_moduleBarData;
+    std::optional<mv::gui::ToolbarData> m_categoryBarData;
+    QToolBar* m_moduleToolbar = nullptr;
+    CFontBar* m_formatBar = nullptr;
+    CCategoryBar* m_categoryBar = nullptr;
+    std::optional<QFont> m_viewFont;
+    CategoryLink m_categoryLink{*this};
     QScrollArea* m_pane = nullptr;
     std::array<QLabel*, 5> m_panes{};
     int m_shownMenu = 0;

@@ -118,9 +118,10 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     InstallEditCommands();
     InstallNavCommands();
     InstallFormatCommands();
-    if (m_module.printCommand)
-        enableWhen(m_module.printCommand,
-                   [this] { return !emptyFlag() && EditMode != EditAdding; });
+    InstallFindCommands();
+    InstallClipboardCommands();
+    InstallPrintCommands();
+    InstallImportCommands();
 }
 
 CJournalView::~CJournalView() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -23,6 +24,11 @@ namespace mv::db {
 class RecordSet;
 }
 
+namespace mv::gui {
+class FindDialog;
+struct FindReplace;
+}  // namespace mv::gui
+
 namespace mv::ui {
 class WaitCursor;
 }
@@ -44,9 +50,9 @@ inline constexpr int NewButton = 1219;
 // One class over several files, one concern each: CJournalView.cpp (construction, record
 // sets, list rows, memo storage), CJournalViewEdit.cpp (new, save, cancel, delete),
 // CJournalViewNav.cpp (moves, list selection, sort and style, calendar events),
-// CJournalViewFormat.cpp (format commands) and CJournalViewLayout.cpp (geometry, colours,
-// font). A new concern gets a file of its own and an Install...Commands call in the
-// constructor.
+// CJournalViewFormat.cpp (format commands), CJournalViewFind.cpp (find), CJournalViewClipboard.cpp
+// (clipboard) and CJournalViewLayout.cpp (geometry, colours, font). A new concern gets a file of
+// its own and an Install...Commands call in the constructor.
 //
 // Edit states (EditMode): 0 nothing shown, 1 a new record is being added (the set is in
 // AddNew), 2 browsing with the shown record held for editing (Edit).
@@ -130,6 +136,18 @@ public:
     void OnCalendarEvent3();
     void OnCalendarEvent4();
 
+    // Finding a record by its title or stored memo (CJournalViewFind.cpp).
+    void OnFind();
+    void OnFindReplace(mv::gui::FindReplace* record);
+    mv::gui::FindDialog* FindDlg() const;
+
+    // The clipboard commands and select all (CJournalViewClipboard.cpp).
+    void OnEditCopy();
+    void OnSelectAll();
+
+    // Prints the body through the print dialog (CJournalViewPrint.cpp).
+    void PrintNote();
+
     // The record is changed: the body or the title edit was changed by the user.
     bool IsChanged() const;
 
@@ -170,6 +188,10 @@ private:
     void InstallEditCommands();
     void InstallNavCommands();
     void InstallFormatCommands();
+    void InstallFindCommands();
+    void InstallClipboardCommands();
+    void InstallPrintCommands();
+    void InstallImportCommands();
     // Neither adding a record nor finding one: the rule of New and of the moves.
     static bool NotAddingOrFinding();
 
@@ -221,6 +243,16 @@ private:
     std::unique_ptr<CVerbFarmSet> m_pVerbFarmSet;
     std::unique_ptr<CNounFarmSet> m_pNounFarmSet;
     bool m_bBodyChanged = false;
+    // The search: its dialog, whether it found a record yet, the position it started from and
+    // the dialog's last notification.
+    QPointer<mv::gui::FindDialog> m_pFindDlg;
+    bool m_bFoundOnce = false;
+    long m_nFindStart = 0;
+    mv::gui::FindReplace* m_pFindNotify = nullptr;
+    // The row index of the first record from row on, in the direction, whose stored title or
+    // memo holds text; -1 when none does.
+    long findFrom(long row, bool down, bool matchCase, const QString& text);
+    void holdForEditing();
     // The last save offered was refused and the user's text kept: the caller stays.
     bool m_bSaveRefused = false;
 };

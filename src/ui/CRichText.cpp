@@ -9,7 +9,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
+#include <vector>
 
 #include "platform/richtext/Rtf.h"
 
@@ -428,7 +430,35 @@ void CRichText::insertPasted(const QMimeData* source) {
     const long room = roomLeft();
     const QString text = normalisedLines(source->text());
     if (text.size() <= room) {
-        QTextEdit::insertFromMimeData(source);
+        if (!source->hasHtml() || !acceptRichText()) {
+            QTextEdit::insertFromMimeData(source);
+            return;
+        }
+        // Rich text comes in as the body can store it: text and formatting. Images and link
+        // targets have no place in the stored memo, so they are left out here rather than
+        // lost on the next save.
+        QTextDocument pasted;
+        pasted.setHtml(source->html());
+        std::vector<std::pair<int, int>> images;
+        for (QTextBlock b = pasted.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                if (frag.charFormat().isImageFormat())
+                    images.emplace_back(frag.position(), frag.length());
+            }
+        for (auto r = images.rbegin(); r != images.rend(); ++r) {
+            QTextCursor c(&pasted);
+            c.setPosition(r->first);
+            c.setPosition(r->first + r->second, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+        QTextCursor all(&pasted);
+        all.select(QTextCursor::Document);
+        QTextCharFormat noLink;
+        noLink.setAnchor(false);
+        noLink.setAnchorHref(QString());
+        all.mergeCharFormat(noLink);
+        textCursor().insertFragment(QTextDocumentFragment(&pasted));
         return;
     }
     if (room <= 0) {

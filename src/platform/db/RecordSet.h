@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -92,6 +93,14 @@ public:
     // The row index (0 for the first row of the keyset not deleted through the set) of the
     // last row whose column equals value; -1 when none is in the keyset.
     long FindRow(const char* column, qint64 value);
+    // The row index of the first row from row index `from` on, walking down (direction 1) or
+    // up (-1), whose key is one of keys; -1 when none is. Reads no rows.
+    long NextRowWithKey(long from, int direction, const QSet<qint64>& keys) const;
+    // The keys of the table's rows (filter or not) where one of the bound text columns holds
+    // text as it is: a plain comparison, no pattern. matchCase false: the letters A to Z count
+    // as a to z on both sides, nothing else is folded. Throws DbError.
+    QSet<qint64> KeysWithText(const QStringList& columns, const QString& text,
+                              bool matchCase) const;
     // The key (rowid) the last Update after AddNew wrote; 0 before any.
     qint64 LastAddedKey() const { return m_lastAdded; }
     // The key of the row the connection inserted last, by any statement.

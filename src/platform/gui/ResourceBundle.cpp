@@ -14,6 +14,8 @@
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <thread>
@@ -102,6 +104,46 @@ QString bitmapPath(int id) {
         if (QFileInfo::exists(path)) return path;
     }
     return {};
+}
+
+// A large picture is also in the bundle as raw pixels, stored uncompressed (the build's
+// mkimages): "MVIM", the number 0x01020304 in the byte order of the machine that wrote it, the
+// width, the height and the QImage format, four bytes each, then the rows without padding.
+// Null when there is none, or it is not for this machine.
+QImage rawImage(int id) {
+    const QResource res(kPrefix + QStringLiteral("images/%1.raw").arg(id));
+    if (!res.isValid()) return {};
+    QByteArray unpacked;
+    const uchar* data = res.data();
+    qint64 size = res.size();
+    if (res.compressionAlgorithm() != QResource::NoCompression) {
+        unpacked = res.uncompressedData();
+        data = reinterpret_cast<const uchar*>(unpacked.constData());
+        size = unpacked.size();
+    }
+    constexpr qint64 kHeader = 20;
+    if (!data || size < kHeader || std::memcmp(data, "MVIM", 4) != 0) return {};
+    std::uint32_t h[4];
+    std::memcpy(h, data + 4, sizeof h);
+    const auto format = QImage::Format(h[3]);
+    if (h[0] != 0x01020304u || h[1] == 0 || h[2] == 0 || h[1] > 16384 || h[2] > 16384 ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
+        return {};
+    const qint64 row = qint64(h[1]) * 4;
+    if (size - kHeader < row * h[2]) return {};
+    // A copy: the mapped bundle goes when it is unloaded, the picture may stay.
+    QImage image{int(h[1]), int(h[2]), format};
+    if (image.isNull()) return {};
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), data + kHeader + y * row, size_t(row));
+    return image;
+}
+
+QImage readImage(int id) {
+    QImage image = rawImage(id);
+    if (!image.isNull()) return image;
+    const QString path = bitmapPath(id);
+    return path.isEmpty() ? QImage() : QImage(path);
 }
 
 // Callers hold the mutex. The workers read the registered bundle: it stays until they end.
@@ -322,8 +364,8 @@ QPixmap ResourceBundle::bitmap(int id) {
             return pixmap;
         }
     }
-    const QString path = bitmapPath(id);
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    QImage image = readImage(id);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
 
 void ResourceBundle::preload(const QList<int>& ids) {
@@ -349,8 +391,7 @@ void ResourceBundle::preload(const QList<int>& ids) {
     for (qsizetype w = 0; w < count; ++w) {
         s.workers.emplace_back([job] {
             for (qsizetype i; (i = job->next++) < job->ids.size();) {
-                const QString path = bitmapPath(job->ids[i]);
-                QImage image = path.isEmpty() ? QImage() : QImage(path);
+                QImage image = readImage(job->ids[i]);
                 // The format a pixmap keeps a picture with alpha in: fromImage() has nothing
                 // left to convert.
                 if (image.format() == QImage::Format_ARGB32)

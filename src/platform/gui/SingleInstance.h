@@ -1,16 +1,22 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <memory>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 class QWidget;
 
 namespace mv::gui {
 
 // One running program per user and frame class: the first listens on a local socket in a
 // folder private to the user, whose name holds the user id and the class name; a later start
-// asks it to come to the front. Only a peer of the same user is heard.
+// asks it to come to the front. Only a peer of the same user is heard. A plain Unix stream
+// socket watched by the event loop: the request is one line, "raise\n".
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -43,10 +49,20 @@ signals:
     void raiseRequested();
 
 private:
+    struct Peer;
+    void close();
     void onNewConnection();
+    void onPeerReadable(Peer* peer);
+    void dropPeer(Peer* peer);
 
     QString m_className;
-    QLocalServer* m_server = nullptr;
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    // The socket file as bound, so that only our own is removed when we stop.
+    QByteArray m_path;
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    std::vector<std::unique_ptr<Peer>> m_peers;
 };
 
 }  // namespace mv::gui

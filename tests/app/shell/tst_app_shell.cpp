@@ -418,13 +418,13 @@ private slots:
         QCOMPARE(frame->PaneView(), ActiveModuleView);
         QCOMPARE(frame->ShownMenu(), 164);
         QVERIFY(Shown(frame->LauncherToolbar));
-        QVERIFY(!Shown(frame->ModuleToolbar) && !Shown(frame->FormatBar) &&
-                !Shown(frame->CategoryBar));
+        QVERIFY(!Shown(frame->ModuleToolbar()) && !Shown(frame->FormatBar()) &&
+                !Shown(frame->CategoryBar()));
         QVERIFY(app.Router().action(CMainFrame::ID_VIEW_TOOLBAR)->isChecked());
         QCOMPARE(frame->windowTitle(), ResourceBundle::LoadString(59672));
         QCOMPARE(frame->PaneWidth(1), 48);
         QCOMPARE(frame->PaneWidth(4), 128);
-        QCOMPARE(frame->CategoryBar->PrimaryList->objectName(), QStringLiteral("159"));
+        QCOMPARE(frame->CategoryBar()->PrimaryList->objectName(), QStringLiteral("159"));
         // Module commands: the launcher's own is off, a module without a view has no handler.
         QVERIFY(!app.Router().isEnabled(32792));
         QVERIFY(app.Router().isEnabled(32794));
@@ -510,9 +510,9 @@ private slots:
         CMainFrame* f = app.MainFrame();
         auto bars = [f] {
             return QString("%1%2%3%4")
-                .arg(Shown(f->FormatBar))
-                .arg(Shown(f->CategoryBar))
-                .arg(Shown(f->ModuleToolbar))
+                .arg(Shown(f->FormatBar()))
+                .arg(Shown(f->CategoryBar()))
+                .arg(Shown(f->ModuleToolbar()))
                 .arg(Shown(f->LauncherToolbar));
         };
         QAction* format = app.Router().action(CMainFrame::ID_VIEW_FORMATBAR);
@@ -584,7 +584,7 @@ private slots:
         app.MainFrame()->SwitchModule(module);
         QVERIFY(Active());
         QCOMPARE(Active()->ModuleId, module);
-        QCOMPARE(Shown(app.MainFrame()->FormatBar), shown);
+        QCOMPARE(Shown(app.MainFrame()->FormatBar()), shown);
 
         const auto formatBarOn = [&] {
             return app.Router().isEnabled(CMainFrame::ID_VIEW_FORMATBAR);
@@ -609,6 +609,37 @@ private slots:
         QCOMPARE(m_msgs->count(), 0);
     }
 
+    void recordBarsBuiltLaterKeepTheirPlaces() {
+        CPIMApp& app = started();
+        CMainFrame* f = app.MainFrame();
+        // The launcher shows none of them: they are made at the first need.
+        QVERIFY(!f->RecordBarsBuilt());
+        QFont font(f->font());
+        font.setPointSize(font.pointSize() + 5);
+        f->SetViewFont(font);
+        QVERIFY(run(32794));
+        QVERIFY(f->RecordBarsBuilt());
+        QVERIFY(Shown(f->ModuleToolbar()) && Shown(f->CategoryBar()) && !Shown(f->LauncherToolbar));
+        // A view font set before they existed is theirs too.
+        for (QComboBox* list : {f->CategoryBar()->PrimaryList, f->CategoryBar()->SecondaryList,
+                                f->FormatBar()->FontNameList, f->FormatBar()->FontSizeList})
+            QCOMPARE(list->font(), font);
+        // The module toolbar in the launcher toolbar's row, before it; the format bar and the
+        // category bar each in a row of its own below, in that order.
+        QVERIFY(run(32792));
+        f->ModuleToolbar()->show();
+        QTest::qWait(20);
+        for (QToolBar* bar :
+             {f->ModuleToolbar(), f->LauncherToolbar, static_cast<QToolBar*>(f->FormatBar()),
+              static_cast<QToolBar*>(f->CategoryBar())})
+            QCOMPARE(f->toolBarArea(bar), Qt::TopToolBarArea);
+        QCOMPARE(f->ModuleToolbar()->y(), f->LauncherToolbar->y());
+        QVERIFY(f->ModuleToolbar()->x() < f->LauncherToolbar->x());
+        QVERIFY(!f->toolBarBreak(f->LauncherToolbar));
+        QVERIFY(f->toolBarBreak(f->FormatBar()));
+        QVERIFY(f->toolBarBreak(f->CategoryBar()));
+    }
+
     void categoryListsFollowTheFrameWidth() {
         CPIMApp& app = started();
         CMainFrame* f = app.MainFrame();
@@ -617,13 +648,13 @@ private slots:
         f->resize(1000, 700);
         QTest::qWait(20);
         QToolButton* first = nullptr;
-        for (QAction* a : f->CategoryBar->actions())
-            if ((first = qobject_cast<QToolButton*>(f->CategoryBar->widgetForAction(a)))) break;
+        for (QAction* a : f->CategoryBar()->actions())
+            if ((first = qobject_cast<QToolButton*>(f->CategoryBar()->widgetForAction(a)))) break;
         QVERIFY(first);
         const int b = first->width();
         QVERIFY(b > 0);
         const int listWidth = f->width() / 2 - 3 * b;
-        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->CategoryBar->SecondaryList}) {
+        for (QComboBox* list : {f->CategoryBar()->PrimaryList, f->CategoryBar()->SecondaryList}) {
             QCOMPARE(list->size(), QSize(listWidth, 16 + 6));
             // The dropped list reaches about half the screen down.
             const int screenHalf = f->screen()->geometry().height() / 2;
@@ -633,7 +664,7 @@ private slots:
         }
         // Every button of the category and format bars takes b by the list height.
         for (QToolBar* bar :
-             {static_cast<QToolBar*>(f->CategoryBar), static_cast<QToolBar*>(f->FormatBar)})
+             {static_cast<QToolBar*>(f->CategoryBar()), static_cast<QToolBar*>(f->FormatBar())})
             for (QAction* a : bar->actions())
                 if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                     QCOMPARE(tb->size(), QSize(b, 22));
@@ -644,7 +675,7 @@ private slots:
     static QStringList barSizes(CMainFrame* f) {
         QStringList out;
         for (QToolBar* bar :
-             {static_cast<QToolBar*>(f->CategoryBar), static_cast<QToolBar*>(f->FormatBar)}) {
+             {static_cast<QToolBar*>(f->CategoryBar()), static_cast<QToolBar*>(f->FormatBar())}) {
             for (QAction* a : bar->actions())
                 if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
                     out << QStringLiteral("%1:%2x%3")
@@ -654,8 +685,8 @@ private slots:
             for (QWidget* w : bar->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
                 out << QStringLiteral("overflow:%1").arg(w->isVisible());
         }
-        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->CategoryBar->SecondaryList,
-                                f->FormatBar->FontNameList, f->FormatBar->FontSizeList})
+        for (QComboBox* list : {f->CategoryBar()->PrimaryList, f->CategoryBar()->SecondaryList,
+                                f->FormatBar()->FontNameList, f->FormatBar()->FontSizeList})
             out << QStringLiteral("list:%1x%2:%3")
                        .arg(list->width())
                        .arg(list->height())
@@ -682,7 +713,7 @@ private slots:
         QTest::qWait(20);
         const QStringList first = barSizes(f);
         QVERIFY(!first.contains(QStringLiteral("overflow:1")));
-        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->FormatBar->FontSizeList})
+        for (QComboBox* list : {f->CategoryBar()->PrimaryList, f->FormatBar()->FontSizeList})
             QVERIFY(list->isVisible());
         for (int i = 0; i < 30; ++i) {
             QVERIFY(run(i % 2 ? 32794 : 33071));  // notepad, diary
@@ -701,13 +732,13 @@ private slots:
         f->show();
         // Positions 0 and 3 are both the show command, each a button of its own.
         QList<QToolButton*> shows;
-        for (QAction* a : f->CategoryBar->actions())
+        for (QAction* a : f->CategoryBar()->actions())
             if (a->data().toInt() == CMainFrame::ID_SHOW_CATEGORY)
-                if (auto* tb = qobject_cast<QToolButton*>(f->CategoryBar->widgetForAction(a)))
+                if (auto* tb = qobject_cast<QToolButton*>(f->CategoryBar()->widgetForAction(a)))
                     shows << tb;
         QCOMPARE(shows.size(), 2);
         QVERIFY(shows[0]->defaultAction() != shows[1]->defaultAction());
-        const QList<QAction*> order = f->CategoryBar->actions();
+        const QList<QAction*> order = f->CategoryBar()->actions();
         QCOMPARE(order.indexOf(shows[0]->defaultAction()), 0);
         QCOMPARE(order.indexOf(shows[1]->defaultAction()), 3);
         for (QToolButton* b : shows) {
@@ -752,15 +783,15 @@ private slots:
         QCOMPARE(enabled(view), QStringLiteral("10111"));
         QCOMPARE(enabled(formats + bar), QString(10, u'0'));
         router.updateActions();
-        QVERIFY(!f->FormatBar->FontNameList->isEnabled());
+        QVERIFY(!f->FormatBar()->FontNameList->isEnabled());
         for (int id : formats) QVERIFY(!run(id));
         // Adding a record: the format commands, the apply button and its lists come on.
         EditMode = EditAdding;
         QCOMPARE(enabled(formats + bar), QString(10, u'1'));
         QCOMPARE(enabled(view), QStringLiteral("11111"));
         router.updateActions();
-        QVERIFY(f->FormatBar->FontNameList->isEnabled());
-        QVERIFY(f->FormatBar->FontSizeList->isEnabled());
+        QVERIFY(f->FormatBar()->FontNameList->isEnabled());
+        QVERIFY(f->FormatBar()->FontSizeList->isEnabled());
         EditMode = EditNone;
 
         // A view that shows a record and binds no format command: the frame forwards them.
@@ -771,10 +802,10 @@ private slots:
         QCOMPARE(diary->broadcasts, (QList<int>{17, 18, 19, 20, 25, 21, 22, 23, 24}));
         // The apply button hands the lists' choice on.
         diary->broadcasts.clear();
-        f->FormatBar->FontNameList->setCurrentIndex(0);
-        f->FormatBar->FontSizeList->setCurrentIndex(f->FormatBar->FontSizeList->findText("12"));
+        f->FormatBar()->FontNameList->setCurrentIndex(0);
+        f->FormatBar()->FontSizeList->setCurrentIndex(f->FormatBar()->FontSizeList->findText("12"));
         router.updateActions();
-        QWidget* apply = f->FormatBar->widgetForAction(router.action(CFontBar::ApplyCommand));
+        QWidget* apply = f->FormatBar()->widgetForAction(router.action(CFontBar::ApplyCommand));
         QVERIFY(apply && apply->isEnabled());
         QTest::mouseClick(apply, Qt::LeftButton);
         QCOMPARE(diary->broadcasts, QList<int>{26});
@@ -816,20 +847,20 @@ private slots:
         CMainFrame* f = app.MainFrame();
         QVERIFY(run(32794));
         TestView* view = Active();
-        for (QComboBox* list : {f->CategoryBar->PrimaryList, f->CategoryBar->SecondaryList})
+        for (QComboBox* list : {f->CategoryBar()->PrimaryList, f->CategoryBar()->SecondaryList})
             list->addItems({"All", "Work", "Home"});
 
         f->OnCategoryChange();  // the same selection again
         QVERIFY(managers.calls.isEmpty());
         QVERIFY(view->broadcasts.isEmpty());
 
-        f->CategoryBar->SecondaryList->setCurrentIndex(2);
+        f->CategoryBar()->SecondaryList->setCurrentIndex(2);
         f->OnCategoryChange();
         QCOMPARE(managers.calls, QStringList{"s2:2"});
         QCOMPARE(view->broadcasts, QList<int>{6});
 
         managers.calls.clear();
-        f->CategoryBar->PrimaryList->setCurrentIndex(1);
+        f->CategoryBar()->PrimaryList->setCurrentIndex(1);
         f->OnCategoryChange();
         QCOMPARE(managers.calls, (QStringList{"p2:1", "s2:0", "r2"}));
         QCOMPARE(view->broadcasts, (QList<int>{6, 6}));

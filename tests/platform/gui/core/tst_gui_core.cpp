@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResource>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -1033,6 +1034,12 @@ void TestGuiCore::bundlePreloadGivesSamePictures() {
         QCOMPARE(preloaded.format(), plain.format());
         QVERIFY2(preloaded == plain, qPrintable(QString::number(id)));
     }
+    // The launcher's background is also kept as raw pixels, stored as they are: read without
+    // decoding (the comparison above holds it to the PNG).
+    const QResource raw(QStringLiteral(":/mvres/images/214.raw"));
+    QVERIFY(raw.isValid());
+    QCOMPARE(raw.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(raw.size(), 20 + 800 * 600 * 4);
     // Unloading while nothing is left to decode, and again right after a preload, is safe.
     ResourceBundle::preload({214, 364});
     ResourceBundle::unload();
