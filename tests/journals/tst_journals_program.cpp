@@ -109,26 +109,10 @@ private slots:
 void TestJournalsProgram::newNoteSurvivesARestart() {
     mv::test::ProgramFixture fixture;
     fixture.installDialogs();
-    QTemporaryDir& dir = fixture.dir;
-    Profile& profile = fixture.profile;
     ScriptedMessageService& messages = fixture.messages;
-    ScriptedDialogs& dialogs = fixture.dialogs;
     ShellStartupServices& services = InstallShellStartup();
-    services.SplashMs = 10;
-    CMainFrame::SetWindowClassName(
-        QStringLiteral("CMainFrame-journals-test-%1").arg(QCoreApplication::applicationPid()));
-
-    const QString install = dir.filePath(QStringLiteral("install"));
-    QVERIFY(QDir().mkpath(install));
-    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
-    const QString registry = dir.filePath(QStringLiteral("sources.ini"));
-    UserLogin.RegistryPath = registry;
-    profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
-    profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
-    dialogs.onExec(QStringLiteral("179"), [](QDialog& d) {
-        login(d, QStringLiteral("alice"), QStringLiteral("pw1"));
-        return d.result();
-    });
+    const QString registry = fixture.prepareFirstRun(QStringLiteral("CMainFrame-journals-test"));
+    fixture.answerLogin(QStringLiteral("alice"), QStringLiteral("pw1"));
 
     long noteId = 0;
     {
@@ -283,20 +267,8 @@ void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame() {
     fixture.installDialogs();
     ScriptedMessageService& messages = fixture.messages;
     ShellStartupServices& services = InstallShellStartup();
-    services.SplashMs = 10;
-    CMainFrame::SetWindowClassName(
-        QStringLiteral("CMainFrame-journals-modules-%1").arg(QCoreApplication::applicationPid()));
-    const QString install = fixture.dir.filePath(QStringLiteral("install"));
-    QVERIFY(QDir().mkpath(install));
-    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
-    const QString registry = fixture.dir.filePath(QStringLiteral("sources.ini"));
-    UserLogin.RegistryPath = registry;
-    fixture.profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
-    fixture.profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
-    fixture.dialogs.onExec(QStringLiteral("179"), [](QDialog& d) {
-        login(d, QStringLiteral("alice"), QStringLiteral("pw1"));
-        return d.result();
-    });
+    const QString registry = fixture.prepareFirstRun(QStringLiteral("CMainFrame-journals-modules"));
+    fixture.answerLogin(QStringLiteral("alice"), QStringLiteral("pw1"));
 
     CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
     QVERIFY(app.InitInstance());
@@ -341,20 +313,8 @@ void TestJournalsProgram::refusedSaveKeepsTheViewOnLeaving() {
     fixture.installDialogs();
     ScriptedMessageService& messages = fixture.messages;
     ShellStartupServices& services = InstallShellStartup();
-    services.SplashMs = 10;
-    CMainFrame::SetWindowClassName(
-        QStringLiteral("CMainFrame-journals-refused-%1").arg(QCoreApplication::applicationPid()));
-    const QString install = fixture.dir.filePath(QStringLiteral("install"));
-    QVERIFY(QDir().mkpath(install));
-    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
-    const QString registry = fixture.dir.filePath(QStringLiteral("sources.ini"));
-    UserLogin.RegistryPath = registry;
-    fixture.profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
-    fixture.profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
-    fixture.dialogs.onExec(QStringLiteral("179"), [](QDialog& d) {
-        login(d, QStringLiteral("alice"), QStringLiteral("pw1"));
-        return d.result();
-    });
+    const QString registry = fixture.prepareFirstRun(QStringLiteral("CMainFrame-journals-refused"));
+    fixture.answerLogin(QStringLiteral("alice"), QStringLiteral("pw1"));
 
     CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
     QVERIFY(app.InitInstance());

@@ -20,6 +20,14 @@ public:
     // Until teardown; not owned.
     void installStartup(IStartupServices* services);
     void installCategoryBarManagers(ICategoryBarManagers* managers);
+
+    // The whole program's first start: the frame under a name of this test's own, a new
+    // database in an installation folder of the temporary folder, a profile asking for the
+    // first-run set-up, the data-source registry beside them and a short splash. Returns the
+    // registry's path, for CPIMApp's options.
+    QString prepareFirstRun(const QString& frameName);
+    // The login dialog answers with this name and password (needs installDialogs()).
+    void answerLogin(const QString& name, const QString& password);
 };
 
 // The category bar managers as the frame sees them, recording what it asks of them.

@@ -132,19 +132,9 @@ private slots:
 void TestAccess::everyControlNamedAndInTheTree() {
     mv::test::ProgramFixture fixture;
     fixture.installDialogs();
-    QTemporaryDir& dir = fixture.dir;
     ScriptedDialogs& dialogs = fixture.dialogs;
     ShellStartupServices& services = InstallShellStartup();
-    services.SplashMs = 10;
-    CMainFrame::SetWindowClassName(
-        QStringLiteral("CMainFrame-access-test-%1").arg(QCoreApplication::applicationPid()));
-    const QString install = dir.filePath(QStringLiteral("install"));
-    QVERIFY(QDir().mkpath(install));
-    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
-    const QString registry = dir.filePath(QStringLiteral("sources.ini"));
-    UserLogin.RegistryPath = registry;
-    fixture.profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
-    fixture.profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
+    const QString registry = fixture.prepareFirstRun(QStringLiteral("CMainFrame-access-test"));
 
     QStringList loginFaults;
     dialogs.onExec(QStringLiteral("179"), [&](QDialog& d) {
