@@ -40,15 +40,6 @@ namespace {
 constexpr int kNotepadButton = 1324;
 constexpr int kBold = 33099;
 
-void login(QDialog& d, const QString& name, const QString& password) {
-    d.show();
-    auto* n = d.findChild<QLineEdit*>(QStringLiteral("1202"));
-    auto* p = d.findChild<QLineEdit*>(QStringLiteral("1204"));
-    QTest::keyClicks(n, name);
-    QTest::keyClicks(p, password);
-    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-}
-
 void clickDay(CMsacal70* calendar, int day) {
     auto* table = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     QVERIFY(table);
@@ -183,29 +174,12 @@ void TestJournalsProgram::exitAsksToSaveTheChangedNote() {
     QFETCH(bool, closeBox);
     QFETCH(int, answer);
     QFETCH(QString, kept);
-    QTemporaryDir dir;
-    Profile profile(dir.filePath(QStringLiteral("profile.ini")));
-    Profile::setCurrent(&profile);
-    ScriptedMessageService messages;
-    MessageServiceScope messageScope(&messages);
-    ScriptedDialogs dialogs;
-    DialogsScope dialogScope(&dialogs);
+    mv::test::ProgramFixture fixture;
+    fixture.installDialogs();
+    ScriptedMessageService& messages = fixture.messages;
     ShellStartupServices& services = InstallShellStartup();
-    services.SplashMs = 10;
-    CMainFrame::SetWindowClassName(
-        QStringLiteral("CMainFrame-journals-exit-%1").arg(QCoreApplication::applicationPid()));
-    const QString install = dir.filePath(QStringLiteral("install"));
-    QVERIFY(QDir().mkpath(install));
-    mv::data::MakeDatabaseFile(install + QStringLiteral("/qorvel.mdb"));
-    const QString registry = dir.filePath(QStringLiteral("sources.ini"));
-    UserLogin.Reset();
-    UserLogin.RegistryPath = registry;
-    profile.WriteProfileString(QStringLiteral("7.6"), QStringLiteral("Path"), install);
-    profile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 1);
-    dialogs.onExec(QStringLiteral("179"), [](QDialog& d) {
-        login(d, QStringLiteral("alice"), QStringLiteral("pw1"));
-        return d.result();
-    });
+    const QString registry = fixture.prepareFirstRun(QStringLiteral("CMainFrame-journals-exit"));
+    fixture.answerLogin(QStringLiteral("alice"), QStringLiteral("pw1"));
 
     {
         CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
@@ -248,7 +222,6 @@ void TestJournalsProgram::exitAsksToSaveTheChangedNote() {
         services.Shutdown();
         app.ExitInstance();
     }
-    Profile::setCurrent(nullptr);
 }
 
 void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame_data() {
