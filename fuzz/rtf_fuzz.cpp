@@ -8,6 +8,7 @@
 // what the writer writes is 7-bit RTF that reads back to the same text, and writing what was
 // read back gives the same bytes again (the writer's output is a fixed point).
 #include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,18 @@ QString carried(const QString& raw) {
         } else {
             out += raw[i];
         }
+    }
+    return out;
+}
+
+// The document's text with its paragraphs as the writer sees them: a long paragraph is held in
+// several blocks, and only a block that does not continue its paragraph starts a new one.
+QString paragraphs(const QTextDocument& doc) {
+    QString out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b != doc.begin() && b.userState() != mv::richtext::kContinuesParagraph)
+            out += QChar(QChar::ParagraphSeparator);
+        out += b.text();
     }
     return out;
 }
@@ -78,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QTextDocument again;
     if (!mv::richtext::fromRtf(again, rtf)) fail("writer output is not RTF", rtf, QString());
-    if (again.toRawText() != carried(doc.toRawText()))
-        fail("text changed on the way", doc.toRawText(), again.toRawText());
+    if (paragraphs(again) != carried(paragraphs(doc)))
+        fail("text changed on the way", paragraphs(doc), paragraphs(again));
     const QString rtf2 = mv::richtext::toRtf(again);
     if (rtf2 != rtf) fail("writing what was read changed the RTF", rtf, rtf2);
     return 0;
