@@ -234,6 +234,40 @@ QList<QVariantList> Database::QueryRows(const QString& accessSql, const QVariant
     return rows;
 }
 
+void Database::QueryReadOnly(const QString& accessSql,
+                             const std::function<void(const QStringList&)>& onColumns,
+                             const std::function<void(const QVariantList&)>& onRow) {
+    std::lock_guard lock(m_mutex);
+    LogStatement(accessSql);
+    if (!m_db) fail(SQLITE_MISUSE);
+    const QString translated = TranslateAccess(accessSql);
+    const QString refused = QStringLiteral("A report query may only read: one SELECT statement.");
+    if (!translated.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        throw DbError(refused);
+    const QByteArray sql = translated.toUtf8();
+    Stmt st;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st.s, &tail);
+    if (rc != SQLITE_OK) fail(rc);
+    if (!st.s || !sqlite3_stmt_readonly(st.s)) throw DbError(refused);
+    // A second statement after the first one is refused, not silently dropped.
+    if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")
+        throw DbError(refused);
+    const int cols = sqlite3_column_count(st.s);
+    QStringList names;
+    names.reserve(cols);
+    for (int c = 0; c < cols; ++c) names.append(QString::fromUtf8(sqlite3_column_name(st.s, c)));
+    onColumns(names);
+    QVariantList row;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        row.clear();
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c) row.append(columnValue(st.s, c));
+        onRow(row);
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+}
+
 QVariant Database::QueryValue(const QString& accessSql, const QVariantList& params) {
     const auto rows = QueryRows(accessSql, params);
     if (rows.isEmpty() || rows.first().isEmpty()) return {};
