@@ -14,12 +14,27 @@
 
 namespace mv::reportengine {
 
+namespace {
+QList<PreviewWindow*>& openWindows() {
+    static QList<PreviewWindow*> windows;
+    return windows;
+}
+}  // namespace
+
+void ClosePreviewWindows() {
+    const QList<PreviewWindow*> windows = openWindows();
+    for (PreviewWindow* w : windows) delete w;
+}
+
 PreviewWindow::PreviewWindow(std::shared_ptr<const ReportOutput> output)
     : QWidget(nullptr, Qt::Window), m_output(std::move(output)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("ReportPreview"));
     setAccessibleName(QStringLiteral("Report preview"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A preview left open does not keep the program running once the main window closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    openWindows().append(this);
     m_printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
 
@@ -71,7 +86,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const ReportOutput> output)
     updatePageLabel();
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow() { openWindows().removeOne(this); }
 
 void PreviewWindow::setReport(std::shared_ptr<const ReportOutput> output) {
     m_output = std::move(output);

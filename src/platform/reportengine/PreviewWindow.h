@@ -43,4 +43,7 @@ private:
     QLabel* m_pageLabel = nullptr;
 };
 
+// Closes every preview window still open (at the program's end).
+void ClosePreviewWindows();
+
 }  // namespace mv::reportengine

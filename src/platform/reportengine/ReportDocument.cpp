@@ -94,14 +94,27 @@ QString valueText(const QVariant& v, Format f) {
     return s;
 }
 
+// A blank that would stand next to an empty field's place, or at the start or end, is dropped:
+// "{NameF} {NameM} {NameL}" with no middle name gives one blank, not two.
 QString fill(const Pattern& p, const QVariantList& row) {
     QString out;
+    bool anyField = false;
     for (const Segment& s : p) {
-        if (s.column < 0)
-            out += s.literal;
-        else
-            out += valueText(row.value(s.column), s.format);
+        if (s.column < 0) {
+            if (!anyField || (!out.isEmpty() && !out.endsWith(u' '))) {
+                out += s.literal;
+            } else {
+                qsizetype i = 0;
+                while (i < s.literal.size() && s.literal[i] == u' ') ++i;
+                out += QStringView(s.literal).mid(i);
+            }
+            continue;
+        }
+        anyField = true;
+        out += valueText(row.value(s.column), s.format);
     }
+    if (anyField)
+        while (out.endsWith(u' ')) out.chop(1);
     return out;
 }
 

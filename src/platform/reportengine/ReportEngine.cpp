@@ -1,5 +1,6 @@
 #include "platform/reportengine/ReportEngine.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,8 @@ PrintEngine& PrintEngine::production() {
 ReportEngine::ReportEngine() = default;
 
 ReportEngine::~ReportEngine() {
+    // Widgets may only go while the application object lives.
+    if (!QCoreApplication::instance()) return;
     for (const QPointer<PreviewWindow>& w : std::as_const(m_windows))
         if (w) delete w.data();
 }
