@@ -59,6 +59,9 @@ public:
     void QueryReadOnly(const QString& accessSql,
                        const std::function<void(const QStringList& columns)>& onColumns,
                        const std::function<void(const QVariantList& row)>& onRow);
+    // The same test without running the statement: throws the same DbError when it does more
+    // than read.
+    void CheckReadOnly(const QString& accessSql);
 
     // Runs fn inside BEGIN IMMEDIATE ... COMMIT while holding the connection's lock, so that
     // what fn reads and writes is one step for every thread. Rolls back and rethrows on throw.

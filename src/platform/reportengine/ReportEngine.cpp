@@ -112,6 +112,7 @@ QString ReportEngine::databaseFor(const ReportTemplate& t) const {
 std::shared_ptr<const ReportOutput> ReportEngine::run(Job& j, QString* error) {
     const ReportTemplate& t = j.report;
     QString query = j.query.isEmpty() ? t.query : j.query;
+    const QString given = query;
     if (!t.sort.isEmpty()) {
         QStringList keys;
         for (const QString& s : t.sort) keys.append(QStringLiteral("\"%1\"").arg(s));
@@ -123,6 +124,8 @@ std::shared_ptr<const ReportOutput> ReportEngine::run(Job& j, QString* error) {
     try {
         mv::db::Database db;
         db.OpenFile(databaseFor(t), true);
+        // The query as given is checked first: the sort's wrapping would hide what it does.
+        db.CheckReadOnly(given);
         db.QueryReadOnly(
             query, [&](const QStringList& columns) { builder.setColumns(columns); },
             [&](const QVariantList& row) { builder.addRow(row); });
