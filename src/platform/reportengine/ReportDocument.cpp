@@ -166,10 +166,12 @@ struct ReportBuilder::Impl {
     bool firstGroup = true;
     std::shared_ptr<ReportOutput> out = std::make_shared<ReportOutput>();
     QString html;
+    bool wantHtml = true;
 };
 
-ReportBuilder::ReportBuilder(const ReportTemplate& t, const QString& printDate)
+ReportBuilder::ReportBuilder(const ReportTemplate& t, const QString& printDate, bool html)
     : d(std::make_unique<Impl>()) {
+    d->wantHtml = html;
     d->t = t;
     d->printDate = printDate;
     d->out->title = t.title;
@@ -194,6 +196,7 @@ void ReportBuilder::setColumns(const QStringList& columns) {
         o.columns.append(d->t.headingLabel.isEmpty() ? d->t.title : d->t.headingLabel);
     for (const ReportLine& l : std::as_const(d->t.lines)) o.columns.append(l.label);
 
+    if (!d->wantHtml) return;
     d->html.reserve(1 << 20);
     if (d->t.layout == ReportTemplate::Layout::Columns) {
         d->html += QLatin1String(
@@ -214,6 +217,16 @@ void ReportBuilder::addRow(const QVariantList& row) {
     const ReportTemplate& t = d->t;
     QStringList values;
     values.reserve(d->lines.size() + 1);
+    if (!d->wantHtml) {
+        if (t.layout == ReportTemplate::Layout::Records && !t.heading.isEmpty())
+            values.append(fill(d->heading, row));
+        for (const Pattern& p : std::as_const(d->lines))
+            values.append(t.layout == ReportTemplate::Layout::Columns || hasData(p, row)
+                              ? fill(p, row)
+                              : QString());
+        d->out->rows.append(std::move(values));
+        return;
+    }
     QString& h = d->html;
     const int span = std::max(1, int(d->lines.size()));
     if (!t.group.isEmpty()) {
@@ -266,7 +279,8 @@ void ReportBuilder::addRow(const QVariantList& row) {
 
 std::shared_ptr<ReportOutput> ReportBuilder::finish() {
     ReportOutput& o = *d->out;
-    if (d->t.layout == ReportTemplate::Layout::Columns) d->html += QLatin1String("</table>");
+    if (d->wantHtml && d->t.layout == ReportTemplate::Layout::Columns)
+        d->html += QLatin1String("</table>");
     o.bodyHtml = std::move(d->html);
     const int n = int(o.rows.size());
     o.headerLeft = fillPageText(d->t.headerLeft, o, n);

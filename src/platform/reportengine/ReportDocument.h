@@ -36,7 +36,8 @@ struct ReportOutput {
 // Builds the output of a template from the query's columns and rows as they come.
 class ReportBuilder {
 public:
-    ReportBuilder(const ReportTemplate& t, const QString& printDate);
+    // Without html the output has its rows only (for the CSV and text exports).
+    ReportBuilder(const ReportTemplate& t, const QString& printDate, bool html = true);
     ~ReportBuilder();
     void setColumns(const QStringList& columns);
     void addRow(const QVariantList& row);

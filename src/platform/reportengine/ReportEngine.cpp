@@ -119,8 +119,12 @@ std::shared_ptr<const ReportOutput> ReportEngine::run(Job& j, QString* error) {
         query = QStringLiteral("SELECT * FROM (%1) ORDER BY %2")
                     .arg(query, keys.join(QLatin1String(", ")));
     }
-    ReportBuilder builder(t, QLocale::c().toString(QDate::currentDate(),
-                                                   QStringLiteral("MMMM d, yyyy")));
+    // The CSV and text exports need no layout.
+    const bool rowsOnly = j.destination == Destination::Export &&
+                          (j.exportChoice.format == QLatin1String("csv") ||
+                           j.exportChoice.format == QLatin1String("txt"));
+    ReportBuilder builder(
+        t, QLocale::c().toString(QDate::currentDate(), QStringLiteral("MMMM d, yyyy")), !rowsOnly);
     try {
         mv::db::Database db;
         db.OpenFile(databaseFor(t), true);
