@@ -5,11 +5,13 @@
 
 #include "app/CMainFrame.h"
 #include "app/CPIMApp.h"
+#include "app/CPIMDoc.h"
 #include "app/CUserLogin.h"
 #include "data/ModuleTable.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
+#include "platform/reportengine/ReportEngine.h"
 #include "ui/AppState.h"
 #include "ui/CMVView.h"
 
@@ -48,6 +50,14 @@ QString dialogFilter(const QString& list) {
     return filters.join(QLatin1String(";;"));
 }
 
+// The real engine reads the database the program has open, whatever data source a template
+// names; another engine (a test's) is left as it is.
+void pointEngineAtDocument(CPIMDoc* doc) {
+    auto* engine = dynamic_cast<mv::reportengine::ReportEngine*>(
+        &mv::reportengine::PrintEngine::current());
+    if (engine && doc && doc->Database.IsOpen()) engine->setDatabaseFile(doc->Database.FilePath());
+}
+
 }  // namespace
 
 void CPIMApp::RegisterReportCommands() {
@@ -78,10 +88,12 @@ QRect CPIMApp::MainWindowRect() const {
 }
 
 int CPIMApp::OpenReportJob(mv::reportengine::JobHandle& job, const QString& path) {
+    pointEngineAtDocument(m_doc.get());
     return mv::reports::OpenReportJobOn(m_reportEngine, job, path);
 }
 
 void CPIMApp::OnOpenReport() {
+    pointEngineAtDocument(m_doc.get());
     MessageService& box = MessageService::current();
     if (IsReportEngineClosed() && !m_reportEngine.Open())
         box.show(0, m_reportEngine.GetErrorText(), kShowError);

@@ -217,6 +217,17 @@ private slots:
         re::ClosePreviewWindows();
     }
 
+    void templatesShipBesideTheDatabase() {
+        for (const char* name : {"nameaddr.rpt", "apptment.rpt"}) {
+            QFile shipped(QStringLiteral(MV_SHARE "/") + QLatin1String(name));
+            QFile source(QStringLiteral(MV_TEMPLATES "/") + QLatin1String(name));
+            QVERIFY2(shipped.open(QIODevice::ReadOnly), name);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QCOMPARE(shipped.readAll(), source.readAll());
+        }
+        QVERIFY(QFile::exists(QStringLiteral(MV_SHARE "/qorvel.mdb")));
+    }
+
     void commandLineExporter() {
         mv::test::TestDatabase t;
         t.db.Execute(QStringLiteral("INSERT INTO AB (cID, NameF, NameL, Password, stateID, "
