@@ -330,10 +330,23 @@ void TestJournalTools::pasteRichTextAsStored() {
     QVERIFY2(!html.contains(QStringLiteral("href")), qPrintable(html));
     QCOMPARE(v->Body()->toPlainText().simplified(), QStringLiteral("bold link"));
     QVERIFY(v->Body()->GetRtfText().contains(QStringLiteral("\\b")));
+    // The status bar says the picture was left out.
+    QCOMPARE(f.frame.panes.value(0), ResourceBundle::LoadString(51563));
     // What is stored is what was shown.
     f.messages.setNextAnswer(IDOK);
     v->onCommand(RecordCmd::Save);
     QVERIFY(f.value("memo", 1).toString().contains(QStringLiteral("link")));
+
+    // Rich text without pictures loses nothing, and nothing is said.
+    f.frame.panes.clear();
+    auto* words = new QMimeData;
+    words->setText(QStringLiteral("more"));
+    words->setHtml(QStringLiteral("<i>more</i>"));
+    QGuiApplication::clipboard()->setMimeData(words);
+    v->Body()->setFocus();
+    v->onCommand(57637);
+    QVERIFY(v->Body()->toPlainText().contains(QStringLiteral("more")));
+    QVERIFY(f.frame.panes.value(0) != ResourceBundle::LoadString(51563));
 }
 
 void TestJournalTools::selectAllWholeBody() {
