@@ -1,6 +1,7 @@
 // The whole program on a fresh installation folder: first login, the launcher's notepad
-// button, a new note with a formatted body, and a restart that shows it again; the diary and
-// the things to do opened from the launcher and from the frame's commands.
+// button, a new note with a formatted body, and a restart that shows it again; the diary, the
+// things to do and the communications of the current entry opened from the launcher and from
+// the frame's commands.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +25,7 @@
 #include "app/WorkerThreads.h"
 #include "categories/CCategoryManager.h"
 #include "data/Seed.h"
+#include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
@@ -104,8 +106,8 @@ private slots:
     void newNoteSurvivesARestart();
     void exitAsksToSaveTheChangedNote_data();
     void exitAsksToSaveTheChangedNote();
-    void diaryAndToDoOpenFromLauncherAndFrame_data();
-    void diaryAndToDoOpenFromLauncherAndFrame();
+    void journalModulesOpenFromLauncherAndFrame_data();
+    void journalModulesOpenFromLauncherAndFrame();
     void refusedSaveKeepsTheViewOnLeaving();
     void categoryChangeSavesUnderTheStartedCategory_data();
     void categoryChangeSavesUnderTheStartedCategory();
@@ -239,15 +241,16 @@ void TestJournalsProgram::exitAsksToSaveTheChangedNote() {
     }
 }
 
-void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame_data() {
+void TestJournalsProgram::journalModulesOpenFromLauncherAndFrame_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("table");
     QTest::newRow("diary") << 1325 << 33071 << QStringLiteral("Diary");
     QTest::newRow("to-do") << 1319 << 33086 << QStringLiteral("Todo");
+    QTest::newRow("communications") << 1322 << 33062 << QStringLiteral("Calls");
 }
 
-void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame() {
+void TestJournalsProgram::journalModulesOpenFromLauncherAndFrame() {
     QFETCH(int, button);
     QFETCH(int, command);
     QFETCH(QString, table);
@@ -258,14 +261,24 @@ void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame() {
     const QString registry = fixture.prepareFirstRun(QStringLiteral("CMainFrame-journals-modules"));
     fixture.answerLogin(QStringLiteral("alice"), QStringLiteral("pw1"));
 
+    const int module = button == 1325 ? 7 : button == 1319 ? 8 : 6;
     CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
     QVERIFY(app.InitInstance());
+    if (module == 6) {
+        // The communications open only for a current address-book entry.
+        QVERIFY(!app.Router().isEnabled(command));
+        CurrentDatabase->ExecuteSQL(
+            QStringLiteral("INSERT INTO AB ([cID], [NameF]) VALUES (77, 'Ana')"));
+        CurrentEntryID = 77;
+        OwnerName = QStringLiteral("Ana");
+    }
     QVERIFY(app.Router().isEnabled(command));
     CJournalView* view = openFromLauncher(button);
     QVERIFY(view);
-    QCOMPARE(view->Module().moduleId, button == 1325 ? 7 : 8);
-    QVERIFY(button == 1325 ? dynamic_cast<CDiaryView*>(view) != nullptr
-                           : dynamic_cast<CToDoView*>(view) != nullptr);
+    QCOMPARE(view->Module().moduleId, module);
+    QVERIFY(module == 7   ? dynamic_cast<CDiaryView*>(view) != nullptr
+            : module == 8 ? dynamic_cast<CToDoView*>(view) != nullptr
+                          : dynamic_cast<CCallView*>(view) != nullptr);
     QVERIFY(view->IsEmpty());
 
     messages.clear();
@@ -282,7 +295,7 @@ void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame() {
     QVERIFY(dynamic_cast<CNotepadView*>(ActiveModuleView));
     QVERIFY(app.Router().execute(command));
     auto* again = dynamic_cast<CJournalView*>(ActiveModuleView);
-    QVERIFY(again && again->Module().moduleId == (button == 1325 ? 7 : 8));
+    QVERIFY(again && again->Module().moduleId == module);
     QCOMPARE(again->TitleEdit()->text(), QStringLiteral("Kept"));
     QCOMPARE(again->List()->itemCount(), 1);
     QCOMPARE(CurrentDatabase
@@ -290,6 +303,14 @@ void TestJournalsProgram::diaryAndToDoOpenFromLauncherAndFrame() {
                      QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [title] = 'Kept'").arg(table))
                  .toInt(),
              1);
+    if (module == 6) {
+        QCOMPARE(CurrentDatabase->QueryValue(QStringLiteral("SELECT [ownerID] FROM Calls")).toInt(),
+                 77);
+        QCOMPARE(app.MainFrame()->windowTitle(),
+                 QStringLiteral("Communications Record %1, Ana").arg(CurrentCallID));
+        CurrentEntryID = 0;
+        OwnerName.clear();
+    }
     services.Shutdown();
     app.ExitInstance();
 }
