@@ -15,6 +15,7 @@
 
 #include "categories/CCategoryManager.h"
 #include "data/CurrentIds.h"
+#include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
@@ -403,11 +404,14 @@ void TestJournalTools::printNoteToPdf() {
     QCOMPARE(extract.exitCode(), 0);
     const QString text = QString::fromUtf8(extract.readAllStandardOutput());
     QVERIFY2(text.contains(QStringLiteral("Printed body words")), qPrintable(text));
-    // The diary's and the to-do list's print commands reach their views the same way.
+    // The diary's, the to-do list's and the communications' print commands reach their views
+    // the same way.
     CDiaryView diary;
     CToDoView todo;
+    CCallView calls;
     QVERIFY(diary.handlesCommand(CDiaryView::kPrintCommand));
     QVERIFY(todo.handlesCommand(CToDoView::kPrintCommand));
+    QVERIFY(calls.handlesCommand(CCallView::kPrintCommand));
     QVERIFY(!diary.handlesCommand(CNotepadView::kPrintCommand));
 }
 
