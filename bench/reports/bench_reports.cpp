@@ -70,9 +70,10 @@ Fixture& fixture() {
         auto col = [&](int i) {
             return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
         };
-        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" "
-                            "border=\"0\"><tr><td colspan=\"2\" bgcolor=\"#dde4ee\"><b>%1 %2</b>"
-                            "</td></tr>")
+        h += QStringLiteral(
+                 "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" "
+                 "border=\"0\"><tr><td colspan=\"2\" bgcolor=\"#dde4ee\"><b>%1 %2</b>"
+                 "</td></tr>")
                  .arg(col(1).toHtmlEscaped(), col(3).toHtmlEscaped());
         const QList<QPair<QString, QString>> lines{
             {QStringLiteral("Company"), col(9)},
@@ -168,11 +169,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();
-    RatioReporter reporter(
-        {{"BM_EngineListToPdf/iterations:1/repeats:3",
-          "BM_QTextDocumentTableToPdf/iterations:1/repeats:3", 1.2},
-         {"BM_EngineListToCsv/iterations:3/repeats:3", "BM_Sqlite3ShellCsv/iterations:3/repeats:3",
-          2.0}});
+    RatioReporter reporter({{"BM_EngineListToPdf/iterations:1/repeats:3",
+                             "BM_QTextDocumentTableToPdf/iterations:1/repeats:3", 1.2},
+                            {"BM_EngineListToCsv/iterations:3/repeats:3",
+                             "BM_Sqlite3ShellCsv/iterations:3/repeats:3", 2.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return reporter.exitCode();

@@ -53,8 +53,8 @@ QString dialogFilter(const QString& list) {
 // The real engine reads the database the program has open, whatever data source a template
 // names; another engine (a test's) is left as it is.
 void pointEngineAtDocument(CPIMDoc* doc) {
-    auto* engine = dynamic_cast<mv::reportengine::ReportEngine*>(
-        &mv::reportengine::PrintEngine::current());
+    auto* engine =
+        dynamic_cast<mv::reportengine::ReportEngine*>(&mv::reportengine::PrintEngine::current());
     if (engine && doc && doc->Database.IsOpen()) engine->setDatabaseFile(doc->Database.FilePath());
 }
 
@@ -83,9 +83,7 @@ QString CPIMApp::ReportFolder() const { return InstallFolder; }
 
 QString CPIMApp::ReportPassword() const { return DatabasePassword(); }
 
-QRect CPIMApp::MainWindowRect() const {
-    return m_frame ? m_frame->frameGeometry() : QRect();
-}
+QRect CPIMApp::MainWindowRect() const { return m_frame ? m_frame->frameGeometry() : QRect(); }
 
 int CPIMApp::OpenReportJob(mv::reportengine::JobHandle& job, const QString& path) {
     pointEngineAtDocument(m_doc.get());
@@ -100,9 +98,9 @@ void CPIMApp::OnOpenReport() {
 
     QString folder = ResourceBundle::LoadString(32900);
     if (folder.isEmpty()) folder = InstallFolder;
-    const QString path = Dialogs::current().openFileName(
-        m_frame.get(), QStringLiteral("Open Report"), folder,
-        dialogFilter(ResourceBundle::LoadString(32901)));
+    const QString path =
+        Dialogs::current().openFileName(m_frame.get(), QStringLiteral("Open Report"), folder,
+                                        dialogFilter(ResourceBundle::LoadString(32901)));
     if (path.isEmpty()) return;
 
     // The title goes with the job: a failed open gives both back.
@@ -165,7 +163,8 @@ void CPIMApp::OnReportPrintSetup() {
     dialog.setObjectName(QStringLiteral("PrintSetup"));
     dialog.setAccessibleName(QStringLiteral("Print setup"));
     // No selection button and no print-to-file box; the copies stay in the printer settings.
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintShowPageSize);
     dialog.setMinMax(1, 65535);
     dialog.setFromTo(1, 65535);
     Dialogs::current().exec(dialog);

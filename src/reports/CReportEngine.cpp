@@ -108,8 +108,8 @@ int CReportJob::Start() { return PrintEngine::current().startPrintJob(m_handle, 
 
 int CReportJob::OutputToWindow(const QString& title, int left, int top, int width, int height,
                                std::uint32_t style, QWidget* parent) {
-    return PrintEngine::current().outputToWindow(m_handle, title, left, top, width, height,
-                                                 style, parent ? quintptr(parent->winId()) : 0);
+    return PrintEngine::current().outputToWindow(m_handle, title, left, top, width, height, style,
+                                                 parent ? quintptr(parent->winId()) : 0);
 }
 
 int CReportJob::CloseWindow() { return PrintEngine::current().closeWindow(m_handle); }

@@ -43,8 +43,7 @@ int OpenReportJobOn(CReportEngine& engine, JobHandle& job, const QString& path) 
     PrintEngine& pe = PrintEngine::current();
     job = pe.openPrintJob(path);
     while (job <= 0) {
-        const QString text =
-            QStringLiteral("Open error: %1, %2").arg(path, ReportErrorText(job));
+        const QString text = QStringLiteral("Open error: %1, %2").arg(path, ReportErrorText(job));
         const int button = MessageService::current().show(
             0, text, mv::gui::MB_RETRYCANCEL | mv::gui::MB_ICONEXCLAMATION);
         if (button != mv::gui::IDRETRY) return 1;
@@ -81,8 +80,8 @@ void RunModuleReport(const QString& fileName, const QString& title, const QStrin
     }
     if (pe.setSqlQuery(job, query) == 0) return finish(true);
     const QRect r = host.MainWindowRect();
-    if (pe.outputToWindow(job, title, r.left() + 20, r.top() + 20, r.width() - 20,
-                          r.height() - 20, kPreviewStyle, 0) == 0)
+    if (pe.outputToWindow(job, title, r.left() + 20, r.top() + 20, r.width() - 20, r.height() - 20,
+                          kPreviewStyle, 0) == 0)
         return finish(true);
     if (pe.startPrintJob(job, 0) == 0)
         mv::ui::AppServices::current().MessageBoxId(kNotStarted,

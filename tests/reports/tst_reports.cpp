@@ -121,8 +121,9 @@ private slots:
 
         fake->calls.clear();
         QCOMPARE(negative->Start(), 1);
-        QCOMPARE(negative->OutputToWindow(QStringLiteral("T"), 50, 50, 550, 500, 0x800F0000, nullptr),
-                 1);
+        QCOMPARE(
+            negative->OutputToWindow(QStringLiteral("T"), 50, 50, 550, 500, 0x800F0000, nullptr),
+            1);
         QCOMPARE(negative->CloseWindow(), 1);
         QCOMPARE(fake->calls,
                  (QStringList{"11 -3 1", "17 -3 T 50 50 550 500 0x800f0000 0", "20 -3"}));
@@ -151,8 +152,8 @@ private slots:
         QTest::addColumn<int>("handle");
         QTest::newRow("opens at once") << QList<int>{5} << QList<int>{} << 0 << 1 << 5;
         QTest::newRow("retry opens") << QList<int>{0, 6} << QList<int>{IDRETRY} << 0 << 2 << 6;
-        QTest::newRow("retry twice") << QList<int>{0, -2, 7} << QList<int>{IDRETRY, IDRETRY} << 0
-                                     << 3 << 7;
+        QTest::newRow("retry twice")
+            << QList<int>{0, -2, 7} << QList<int>{IDRETRY, IDRETRY} << 0 << 3 << 7;
         QTest::newRow("cancel") << QList<int>{0} << QList<int>{IDCANCEL} << 1 << 1 << 0;
         QTest::newRow("retry then cancel")
             << QList<int>{0, -4} << QList<int>{IDRETRY, IDCANCEL} << 1 << 2 << -4;
@@ -168,8 +169,7 @@ private slots:
         fake->errorText = QStringLiteral("gone");
         for (int a : answers) session->messages.setNextAnswer(a);
         JobHandle job = 99;
-        QCOMPARE(mv::reports::OpenReportJobOn(engine, job, QStringLiteral("/i/a.rpt")),
-                 result);
+        QCOMPARE(mv::reports::OpenReportJobOn(engine, job, QStringLiteral("/i/a.rpt")), result);
         QCOMPARE(int(job), handle);
         QCOMPARE(int(fake->callsOf({9}).size()), opens);
         QCOMPARE(fake->callsOf({6}).size(), 1);
@@ -219,16 +219,16 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QList<int>>("calls");
         QTest::addColumn<unsigned>("box");
-        QTest::newRow("table type unread") << 54 << 0 << QList<int>{54, 62, 76, 17, 11, 63, 10}
-                                           << 0u;
-        QTest::newRow("log-on info unread") << 57 << 0 << QList<int>{54, 57, 62, 76, 17, 11, 63, 10}
-                                            << 0u;
+        QTest::newRow("table type unread")
+            << 54 << 0 << QList<int>{54, 62, 76, 17, 11, 63, 10} << 0u;
+        QTest::newRow("log-on info unread")
+            << 57 << 0 << QList<int>{54, 57, 62, 76, 17, 11, 63, 10} << 0u;
         QTest::newRow("log-on refused") << 62 << 0 << QList<int>{54, 57, 62, 10} << 51458u;
         QTest::newRow("log-on not exactly 1") << 62 << 2 << QList<int>{54, 57, 62, 10} << 51458u;
         QTest::newRow("query refused") << 76 << 0 << QList<int>{54, 57, 62, 76, 63, 10} << 0u;
         QTest::newRow("no window") << 17 << 0 << QList<int>{54, 57, 62, 76, 17, 63, 10} << 0u;
-        QTest::newRow("not started") << 11 << 0 << QList<int>{54, 57, 62, 76, 17, 11, 63, 10}
-                                     << 51459u;
+        QTest::newRow("not started")
+            << 11 << 0 << QList<int>{54, 57, 62, 76, 17, 11, 63, 10} << 51459u;
     }
     void moduleReportFailures() {
         QFETCH(int, ordinal);

@@ -27,7 +27,8 @@ void ClosePreviewWindows() {
 }
 
 PreviewWindow::PreviewWindow(std::shared_ptr<const ReportOutput> output)
-    : QWidget(nullptr, Qt::Window), m_output(std::move(output)),
+    : QWidget(nullptr, Qt::Window),
+      m_output(std::move(output)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("ReportPreview"));
     setAccessibleName(QStringLiteral("Report preview"));
@@ -73,8 +74,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const ReportOutput> output)
     m_preview->setAccessibleName(QStringLiteral("Report pages"));
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter* printer) { PrintReport(m_output, printer); });
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this,
-            &PreviewWindow::updatePageLabel);
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &PreviewWindow::updatePageLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

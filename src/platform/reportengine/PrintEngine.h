@@ -89,24 +89,24 @@ class PrintEngine : public mv::core::Seam<PrintEngine> {
 public:
     virtual ~PrintEngine();
 
-    virtual int openEngine() = 0;                            // 6
-    virtual int closeEngine() = 0;                           // 7
+    virtual int openEngine() = 0;   // 6
+    virtual int closeEngine() = 0;  // 7
     // A handle above 0, or 0 on failure (the engine's error text, handle 0, tells why).
     virtual JobHandle openPrintJob(const QString& path) = 0;  // 9
     virtual int closePrintJob(JobHandle job) = 0;             // 10
     virtual int startPrintJob(JobHandle job, int flag) = 0;   // 11
     virtual int outputToWindow(JobHandle job, const QString& title, int left, int top, int width,
                                int height, std::uint32_t style, quintptr parent) = 0;  // 17
-    virtual int closeWindow(JobHandle job) = 0;                                       // 20
+    virtual int closeWindow(JobHandle job) = 0;                                        // 20
     // 0 as job: the engine's own last error. Nonzero when a text is available.
     virtual int getErrorText(JobHandle job, std::uint32_t* textHandle,
-                             std::int16_t* length) = 0;                                // 36
+                             std::int16_t* length) = 0;  // 36
     virtual int getHandleString(std::uint32_t textHandle, char* buffer,
-                                std::int16_t length) = 0;                              // 37
-    virtual int getNthTableType(JobHandle job, int table, ReportTableTypeRecord* type) = 0;  // 54
+                                std::int16_t length) = 0;                                      // 37
+    virtual int getNthTableType(JobHandle job, int table, ReportTableTypeRecord* type) = 0;    // 54
     virtual int getNthTableLogOnInfo(JobHandle job, int table, ReportLogOnRecord* logOn) = 0;  // 57
-    virtual int logOnServer(const char* driver, ReportLogOnRecord* logOn) = 0;               // 62
-    virtual int logOffServer(const char* driver, ReportLogOnRecord* logOn) = 0;              // 63
+    virtual int logOnServer(const char* driver, ReportLogOnRecord* logOn) = 0;                 // 62
+    virtual int logOffServer(const char* driver, ReportLogOnRecord* logOn) = 0;                // 63
     // Nonzero: the user chose a format and a destination; 0: nothing to export.
     virtual int getExportOptions(JobHandle job, ReportExportOptions* options) = 0;  // 66
     virtual int exportTo(JobHandle job, ReportExportOptions* options) = 0;          // 67

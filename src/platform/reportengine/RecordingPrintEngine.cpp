@@ -110,8 +110,7 @@ int RecordingPrintEngine::getNthTableType(JobHandle job, int table, ReportTableT
     return r;
 }
 
-int RecordingPrintEngine::getNthTableLogOnInfo(JobHandle job, int table,
-                                               ReportLogOnRecord* logOn) {
+int RecordingPrintEngine::getNthTableLogOnInfo(JobHandle job, int table, ReportLogOnRecord* logOn) {
     calls.append(QStringLiteral("57 %1 %2 %3").arg(job).arg(table).arg(logOn->StructSize));
     logOnWasClear = clearAfterSize(*logOn);
     const int r = next(57, 1);

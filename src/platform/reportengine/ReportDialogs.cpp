@@ -24,12 +24,12 @@ public:
                                   QStringLiteral("Web page (*.html)"),
                                   QStringLiteral("Plain text (*.txt)")};
         QString selected = filters.first();
-        QString path = QFileDialog::getSaveFileName(
-            parent, QStringLiteral("Export %1").arg(title), {}, filters.join(QLatin1String(";;")),
-            &selected);
+        QString path =
+            QFileDialog::getSaveFileName(parent, QStringLiteral("Export %1").arg(title), {},
+                                         filters.join(QLatin1String(";;")), &selected);
         if (path.isEmpty()) return std::nullopt;
-        const QString format = ExportFormats().value(int(filters.indexOf(selected)),
-                                                     QStringLiteral("pdf"));
+        const QString format =
+            ExportFormats().value(int(filters.indexOf(selected)), QStringLiteral("pdf"));
         if (QFileInfo(path).suffix().isEmpty()) path += u'.' + format;
         return ExportChoice{format, path};
     }

@@ -203,8 +203,7 @@ void ReportBuilder::setColumns(const QStringList& columns) {
             "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"0\"><thead><tr>");
         int even = d->t.lines.isEmpty() ? 100 : 100 / int(d->t.lines.size());
         for (const ReportLine& l : std::as_const(d->t.lines)) {
-            d->html += QStringLiteral(
-                           "<th width=\"%1%\" align=\"%2\" bgcolor=\"#dde4ee\">%3</th>")
+            d->html += QStringLiteral("<th width=\"%1%\" align=\"%2\" bgcolor=\"#dde4ee\">%3</th>")
                            .arg(l.width > 0 ? l.width : even)
                            .arg(l.right ? QLatin1String("right") : QLatin1String("left"),
                                 htmlText(l.label));
@@ -333,7 +332,9 @@ QString ReportOutput::plainText() const {
 
 PagedReport::PagedReport(std::shared_ptr<const ReportOutput> output, QPaintDevice* device,
                          QSizeF pageSize)
-    : m_output(std::move(output)), m_doc(std::make_unique<QTextDocument>()), m_page(pageSize),
+    : m_output(std::move(output)),
+      m_doc(std::make_unique<QTextDocument>()),
+      m_page(pageSize),
       m_device(device) {
     m_doc->setUndoRedoEnabled(false);
     m_doc->documentLayout()->setPaintDevice(device);

@@ -120,9 +120,9 @@ std::shared_ptr<const ReportOutput> ReportEngine::run(Job& j, QString* error) {
                     .arg(query, keys.join(QLatin1String(", ")));
     }
     // The CSV and text exports need no layout.
-    const bool rowsOnly = j.destination == Destination::Export &&
-                          (j.exportChoice.format == QLatin1String("csv") ||
-                           j.exportChoice.format == QLatin1String("txt"));
+    const bool rowsOnly =
+        j.destination == Destination::Export && (j.exportChoice.format == QLatin1String("csv") ||
+                                                 j.exportChoice.format == QLatin1String("txt"));
     ReportBuilder builder(
         t, QLocale::c().toString(QDate::currentDate(), QStringLiteral("MMMM d, yyyy")), !rowsOnly);
     try {
@@ -145,7 +145,8 @@ int ReportEngine::startPrintJob(JobHandle handle, int) {
     Job* j = job(handle);
     if (!j) return 0;
     if (j->destination == Destination::None)
-        return fail(j, QStringLiteral("Choose a preview window or an export for the report first."));
+        return fail(j,
+                    QStringLiteral("Choose a preview window or an export for the report first."));
     QString error;
     auto output = run(*j, &error);
     if (!output) return fail(j, error);

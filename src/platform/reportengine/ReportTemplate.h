@@ -12,7 +12,7 @@ namespace mv::reportengine {
 struct ReportLine {
     QString label;
     QString text;
-    int width = 0;  // columns: the share of the page's width in percent (0: even shares)
+    int width = 0;       // columns: the share of the page's width in percent (0: even shares)
     bool right = false;  // columns: right aligned
 };
 
@@ -29,9 +29,9 @@ struct ReportTemplate {
     QStringList sort;    // column names, ascending
     QString group;       // a group heading text with placeholders; empty: no groups
     Layout layout = Layout::Records;
-    QString heading;           // records: the record's heading text
-    QString headingLabel;      // records: the heading's column name in the CSV and text exports
-    QList<ReportLine> lines;   // records: its lines; columns: the columns
+    QString heading;          // records: the record's heading text
+    QString headingLabel;     // records: the heading's column name in the CSV and text exports
+    QList<ReportLine> lines;  // records: its lines; columns: the columns
     QString headerLeft, headerCenter, headerRight;
     QString footerLeft, footerCenter, footerRight;
 

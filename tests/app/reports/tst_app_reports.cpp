@@ -43,8 +43,8 @@ class TestAppReports : public QObject {
     bool enabled(int id) const { return app->commandEnabled(id).value_or(true); }
     QStringList enabledReportCommands() const {
         QStringList out;
-        for (int id : {kOpen, kCloseWindow, kCloseEngine, kShowAgain, kPrintSetup, kExport,
-                       kExport2})
+        for (int id :
+             {kOpen, kCloseWindow, kCloseEngine, kShowAgain, kPrintSetup, kExport, kExport2})
             if (enabled(id)) out << QString::number(id);
         return out;
     }
@@ -81,8 +81,7 @@ private slots:
 
         openReport(QStringLiteral("/r/first.rpt"));
         QCOMPARE(fake->calls, (QStringList{"9 /r/first.rpt",
-                                           "17 2 first.rpt 50 50 550 500 0x800f0000 0",
-                                           "11 2 1"}));
+                                           "17 2 first.rpt 50 50 550 500 0x800f0000 0", "11 2 1"}));
         QCOMPARE(app->ReportTitle, QStringLiteral("first.rpt"));
         QCOMPARE(enabledReportCommands(),
                  (QStringList{"32800", "32802", "32804", "32806", "32807", "32808", "32809"}));
@@ -109,12 +108,14 @@ private slots:
         QTest::addColumn<int>("jobs");
         QTest::newRow("file") << 9 << QStringList{"9 /r/b.rpt", "36 0", "37 77 10"} << 1;
         QTest::newRow("window") << 17
-                                << QStringList{"9 /r/b.rpt", "17 2 b.rpt 50 50 550 500 0x800f0000 0",
-                                               "36 2", "37 77 10"}
+                                << QStringList{"9 /r/b.rpt",
+                                               "17 2 b.rpt 50 50 550 500 0x800f0000 0", "36 2",
+                                               "37 77 10"}
                                 << 2;
         QTest::newRow("start") << 11
                                << QStringList{"9 /r/b.rpt", "17 2 b.rpt 50 50 550 500 0x800f0000 0",
-                                              "11 2 1", "36 2", "37 77 10", "10 2"}
+                                              "11 2 1",     "36 2",
+                                              "37 77 10",   "10 2"}
                                << 1;
     }
     void failedOpensGiveTheFormerJobAndTitleBack() {
@@ -172,9 +173,9 @@ private slots:
     }
 
     void modulePrintCommandsOnlyInTheirModule() {
-        const QList<QPair<int, int>> commands{{33031, 1}, {33035, 1}, {33033, 3}, {33038, 3},
-                                              {33039, 3}, {33032, 2}, {33076, 6}, {33079, 7},
-                                              {33087, 8}};
+        const QList<QPair<int, int>> commands{{33031, 1}, {33035, 1}, {33033, 3},
+                                              {33038, 3}, {33039, 3}, {33032, 2},
+                                              {33076, 6}, {33079, 7}, {33087, 8}};
         for (const auto& c : commands) QVERIFY(!enabled(c.first));
         AnyView view;
         ActiveModuleView = &view;
@@ -190,8 +191,9 @@ private slots:
         mv::test::TestDatabase t;
         engine.setDatabaseFile(t.path);
         re::PrintEngineScope real(&engine);
-        t.db.Execute(QStringLiteral("INSERT INTO AB (cID, NameF, NameL, stateID, countryID) "
-                                    "VALUES (1, 'Ann', 'Baker', 0, 187)"));
+        t.db.Execute(
+            QStringLiteral("INSERT INTO AB (cID, NameF, NameL, stateID, countryID) "
+                           "VALUES (1, 'Ann', 'Baker', 0, 187)"));
         openReport(QStringLiteral(MV_TEMPLATES "/nameaddr.rpt"));
         QCOMPARE(session->messages.count(), 0);
         QCOMPARE(engine.previewWindows().size(), 1);
@@ -230,9 +232,10 @@ private slots:
 
     void commandLineExporter() {
         mv::test::TestDatabase t;
-        t.db.Execute(QStringLiteral("INSERT INTO AB (cID, NameF, NameL, Password, stateID, "
-                                    "countryID) VALUES (1, 'Ann', 'Baker', 'pw-1', 0, 187), "
-                                    "(2, 'Carl', 'Adams', 'pw-2', 0, 187)"));
+        t.db.Execute(
+            QStringLiteral("INSERT INTO AB (cID, NameF, NameL, Password, stateID, "
+                           "countryID) VALUES (1, 'Ann', 'Baker', 'pw-1', 0, 187), "
+                           "(2, 'Carl', 'Adams', 'pw-2', 0, 187)"));
         mv::test::FilePrimary(t.db, 2, 5, 1);
         mv::test::FileSecondary(t.db, 1, 7, 9, 1);
         auto runTool = [&](QStringList args, QByteArray* out = nullptr, QString* err = nullptr) {

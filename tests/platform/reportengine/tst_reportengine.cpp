@@ -20,8 +20,7 @@ const QString kPassword = QStringLiteral("pa55-Secret");
 QString templatePath(const char* name) { return kTemplates + u'/' + QLatin1String(name); }
 
 void insertEntry(mv::db::Database& db, long id, const QString& first, const QString& last,
-                 long state, long country, const QString& company = {},
-                 const QString& notes = {}) {
+                 long state, long country, const QString& company = {}, const QString& notes = {}) {
     db.Execute(QStringLiteral("INSERT INTO AB (cID, NameF, NameM, NameL, Adr1, City, stateID, Zip, "
                               "countryID, Company, EMAIL, Login, Password, Notes, HAC, PH) "
                               "VALUES (?, ?, '', ?, '1 Main St', 'Springfield', ?, '12345', ?, ?, "
@@ -34,8 +33,9 @@ void insertEntry(mv::db::Database& db, long id, const QString& first, const QStr
 QString pdfText(const QString& path, int page = 0) {
     QProcess p;
     QStringList args{QStringLiteral("-layout")};
-    if (page) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-                   << QString::number(page);
+    if (page)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
     p.start(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -100,10 +100,12 @@ private slots:
         insertEntry(t->db, 2, QStringLiteral("Carl"), QStringLiteral("Adams"), 0, 0);
         // No such state: the report's inner join leaves the entry out.
         insertEntry(t->db, 3, QStringLiteral("Dora"), QStringLiteral("Nowhere"), 9999, 187);
-        t->db.Execute(QStringLiteral("INSERT INTO Appt (cID, date, am0600, pm1230, am0000, pm2330) "
-                                     "VALUES (1, '2001-03-05 09:00:00', 'Breakfast', "
-                                     "'Lunch, with \"Ann\"', 'Midnight call', 'Late')"));
-        t->db.Execute(QStringLiteral("INSERT INTO Appt (cID, date) VALUES (2, '2001-04-02 10:00:00')"));
+        t->db.Execute(
+            QStringLiteral("INSERT INTO Appt (cID, date, am0600, pm1230, am0000, pm2330) "
+                           "VALUES (1, '2001-03-05 09:00:00', 'Breakfast', "
+                           "'Lunch, with \"Ann\"', 'Midnight call', 'Late')"));
+        t->db.Execute(
+            QStringLiteral("INSERT INTO Appt (cID, date) VALUES (2, '2001-04-02 10:00:00')"));
         engine = std::make_unique<re::ReportEngine>();
         engine->setDatabaseFile(t->path);
         engine->openEngine();
@@ -121,20 +123,24 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("why");
         QTest::newRow("not json") << QByteArray("PK\x03\x04 binary") << "not a JSON object";
-        QTest::newRow("other format") << QByteArray(R"({"format":"x","version":1})")
-                                      << "\"format\"";
-        QTest::newRow("no query") << QByteArray(
-            R"({"format":"morvane-report","version":1,"table":"AB","records":{"heading":"{cID}"}})")
-                                  << "no \"query\"";
-        QTest::newRow("bad table") << QByteArray(
-            R"({"format":"morvane-report","version":1,"table":"A B","query":"SELECT 1","records":{}})")
-                                   << "\"table\"";
-        QTest::newRow("bad sort") << QByteArray(
-            R"({"format":"morvane-report","version":1,"table":"AB","query":"SELECT 1","sort":["a;b"],"records":{"heading":"x"}})")
-                                  << "\"sort\"";
-        QTest::newRow("no layout") << QByteArray(
-            R"({"format":"morvane-report","version":1,"table":"AB","query":"SELECT 1"})")
-                                   << "either \"records\" or \"columns\"";
+        QTest::newRow("other format")
+            << QByteArray(R"({"format":"x","version":1})") << "\"format\"";
+        QTest::newRow("no query")
+            << QByteArray(
+                   R"({"format":"morvane-report","version":1,"table":"AB","records":{"heading":"{cID}"}})")
+            << "no \"query\"";
+        QTest::newRow("bad table")
+            << QByteArray(
+                   R"({"format":"morvane-report","version":1,"table":"A B","query":"SELECT 1","records":{}})")
+            << "\"table\"";
+        QTest::newRow("bad sort")
+            << QByteArray(
+                   R"({"format":"morvane-report","version":1,"table":"AB","query":"SELECT 1","sort":["a;b"],"records":{"heading":"x"}})")
+            << "\"sort\"";
+        QTest::newRow("no layout")
+            << QByteArray(
+                   R"({"format":"morvane-report","version":1,"table":"AB","query":"SELECT 1"})")
+            << "either \"records\" or \"columns\"";
     }
     void notATemplate() {
         QFETCH(QByteArray, content);
@@ -194,8 +200,9 @@ private slots:
             "Mobile,Pager,Other phone,Home fax,Work fax,Other fax,E-mail,Web,FTP,Login,Account,"
             "ID number,Notes\r\n";
         // Sorted by last name; the entry without a state row is not there.
-        const QByteArray carl = "Carl Adams,,,1 Main St,,,Springfield 12345,,555 0100,,,,,,,,"
-                                "carl@example.com,,,login1,,,\r\n";
+        const QByteArray carl =
+            "Carl Adams,,,1 Main St,,,Springfield 12345,,555 0100,,,,,,,,"
+            "carl@example.com,,,login1,,,\r\n";
         const QByteArray ann =
             "Ann Baker,,\"Acme, \"\"Inc\"\" <b>\",1 Main St,,,Springfield Alabama 12345,"
             "United States of America,555 0100,,,,,,,,ann@example.com,,,login1,,,"
@@ -232,7 +239,8 @@ private slots:
                              base + QStringLiteral(" WHERE AB.`cID` = 1"));
         QCOMPARE(csv.count("\r\n"), 2);
         QVERIFY(csv.contains("Ann Baker"));
-        csv = run("nameaddr.rpt", QStringLiteral("csv"), base + QStringLiteral(" WHERE AB.`cID` = 3"));
+        csv = run("nameaddr.rpt", QStringLiteral("csv"),
+                  base + QStringLiteral(" WHERE AB.`cID` = 3"));
         QCOMPARE(csv.count("\r\n"), 1);
     }
 
@@ -265,10 +273,10 @@ private slots:
     }
 
     void appointmentMonthUsesDateLiterals() {
-        const QByteArray csv = run(
-            "apptment.rpt", QStringLiteral("csv"),
-            QStringLiteral("SELECT * FROM `Appt` Appt WHERE Appt.`date` >= #3/1/2001# AND "
-                           "Appt.`date` < #4/1/2001#"));
+        const QByteArray csv =
+            run("apptment.rpt", QStringLiteral("csv"),
+                QStringLiteral("SELECT * FROM `Appt` Appt WHERE Appt.`date` >= #3/1/2001# AND "
+                               "Appt.`date` < #4/1/2001#"));
         QCOMPARE(csv.count("\r\n"), 2);
         QVERIFY(csv.contains("March 5, 2001"));
         const QByteArray all = run("apptment.rpt", QStringLiteral("csv"));
@@ -291,8 +299,8 @@ private slots:
         const JobHandle job = engine->openPrintJob(templatePath("nameaddr.rpt"));
         QCOMPARE(engine->setSqlQuery(job, query) != 0, acceptedAt76);
         if (acceptedAt76) {
-            dialogs.exportAnswer = re::ExportChoice{QStringLiteral("csv"),
-                                                    t->dir.filePath(QStringLiteral("w.csv"))};
+            dialogs.exportAnswer =
+                re::ExportChoice{QStringLiteral("csv"), t->dir.filePath(QStringLiteral("w.csv"))};
             re::ReportExportOptions options;
             QVERIFY(engine->getExportOptions(job, &options) && engine->exportTo(job, &options));
             QCOMPARE(engine->startPrintJob(job, 1), 0);
@@ -342,8 +350,8 @@ private slots:
         QVERIFY(label);
         QVERIFY(!label->accessibleName().isEmpty());
         // Export from the window, after its job has gone.
-        dialogs.exportAnswer = re::ExportChoice{QStringLiteral("pdf"),
-                                                t->dir.filePath(QStringLiteral("w.pdf"))};
+        dialogs.exportAnswer =
+            re::ExportChoice{QStringLiteral("pdf"), t->dir.filePath(QStringLiteral("w.pdf"))};
         QVERIFY(w->exportReport());
         const QString page2 = pdfText(t->dir.filePath(QStringLiteral("w.pdf")), 2);
         QVERIFY2(page2.contains(QStringLiteral("Page 2 of %1").arg(w->pageCount())),
@@ -358,8 +366,8 @@ private slots:
             const int margin = int(15 * 96 / 25.4);
             const QRect printable = image.rect().adjusted(margin, margin, -margin, -margin);
             QVERIFY(hasInk(image, QRect(printable.topLeft(), QSize(printable.width(), 18))));
-            QVERIFY(hasInk(image, QRect(printable.left(), printable.bottom() - 18,
-                                        printable.width(), 18)));
+            QVERIFY(hasInk(
+                image, QRect(printable.left(), printable.bottom() - 18, printable.width(), 18)));
             QVERIFY(hasInk(image, printable.adjusted(0, 40, 0, -40)));
         }
         QVERIFY(engine->closeWindow(job) == 0);  // the job is gone; its window stays
