@@ -211,6 +211,7 @@ private slots:
         QVERIFY(fake->logOnWasClear);
         QCOMPARE(mv::reportengine::FieldText(fake->lastLogOn.Password), QByteArray("db-secret"));
         QCOMPARE(mv::reportengine::FieldText(fake->lastLogOn.ServerName), QByteArray("QORVEL"));
+        QCOMPARE(fake->passwordAtClose, QByteArray());
         QCOMPARE(session->messages.count(), 0);
     }
 
@@ -249,6 +250,9 @@ private slots:
             QCOMPARE(session->messages.count(), 0);
         }
         for (const auto& e : session->messages.log()) QVERIFY(!e.text.contains(host.password));
+        // The password does not stay in the record once the job is done with it.
+        QCOMPARE(mv::reportengine::FieldText(fake->lastLogOn.Password), QByteArray("db-secret"));
+        QCOMPARE(fake->passwordAtClose, QByteArray());
     }
 
     void moduleReportEndsWhenNoJobOpens() {

@@ -51,6 +51,8 @@ JobHandle RecordingPrintEngine::openPrintJob(const QString& path) {
 
 int RecordingPrintEngine::closePrintJob(JobHandle job) {
     calls.append(QStringLiteral("10 %1").arg(job));
+    if (m_logOn) passwordAtClose = FieldText(m_logOn->Password);
+    m_logOn = nullptr;
     return next(10, 1);
 }
 
@@ -125,6 +127,7 @@ int RecordingPrintEngine::getNthTableLogOnInfo(JobHandle job, int table, ReportL
 int RecordingPrintEngine::logOnServer(const char* driver, ReportLogOnRecord* logOn) {
     calls.append(QStringLiteral("62 %1").arg(QString::fromUtf8(driver)));
     lastLogOn = *logOn;
+    m_logOn = logOn;
     return next(62, 1);
 }
 

@@ -25,6 +25,9 @@ public:
     // Whether a record's bytes were all zero (after its size word) when 54 and 57 got them.
     bool tableTypeWasClear = false;
     bool logOnWasClear = false;
+    // The password field of the record given to 62, as it was when the job was closed (10):
+    // the caller clears the record once it has logged off.
+    QByteArray passwordAtClose;
 
     // Only the calls whose entry point is one of these.
     QStringList callsOf(std::initializer_list<int> ordinals) const;
@@ -52,6 +55,7 @@ public:
 private:
     int next(int ordinal, int fallback);
     JobHandle m_handle = 0;
+    const ReportLogOnRecord* m_logOn = nullptr;
 };
 
 }  // namespace mv::reportengine
