@@ -94,11 +94,23 @@ QString valueText(const QVariant& v, Format f) {
     return s;
 }
 
-// A blank that would stand next to an empty field's place, or at the start or end, is dropped:
-// "{NameF} {NameM} {NameL}" with no middle name gives one blank, not two.
-QString fill(const Pattern& p, const QVariantList& row) {
+bool blank(const QVariant& v) {
+    if (v.isNull()) return true;
+    if (v.typeId() != QMetaType::QString) return v.toString().trimmed().isEmpty();
+    const QString& s = *static_cast<const QString*>(v.constData());
+    for (QChar c : s)
+        if (!c.isSpace()) return false;
+    return true;
+}
+
+// Fills a pattern. A blank that would stand next to an empty field's place, or at the start
+// or end, is dropped: "{NameF} {NameM} {NameL}" with no middle name gives one blank, not two.
+// shown, when given, tells whether the line shows anything of its fields: a line whose fields
+// are all empty is left out of a card, whatever its literal text.
+QString fill(const Pattern& p, const QVariantList& row, bool* shown = nullptr) {
     QString out;
     bool anyField = false;
+    bool anyValue = false;
     for (const Segment& s : p) {
         if (s.column < 0) {
             if (!anyField || (!out.isEmpty() && !out.endsWith(u' '))) {
@@ -111,23 +123,14 @@ QString fill(const Pattern& p, const QVariantList& row) {
             continue;
         }
         anyField = true;
-        out += valueText(row.value(s.column), s.format);
+        const QVariant& v = s.column < row.size() ? row[s.column] : QVariant();
+        if (!blank(v)) anyValue = true;
+        out += valueText(v, s.format);
     }
     if (anyField)
         while (out.endsWith(u' ')) out.chop(1);
+    if (shown) *shown = anyValue || (!anyField && !p.isEmpty());
     return out;
-}
-
-// Whether a filled pattern shows anything of its fields: a line whose fields are all empty
-// is left out, whatever its literal text (a "(" ")" around an empty area code, say).
-bool hasData(const Pattern& p, const QVariantList& row) {
-    bool anyField = false;
-    for (const Segment& s : p) {
-        if (s.column < 0) continue;
-        anyField = true;
-        if (!row.value(s.column).toString().trimmed().isEmpty()) return true;
-    }
-    return !anyField && !p.isEmpty();
 }
 
 QString htmlText(const QString& s) {
@@ -145,14 +148,23 @@ QString fillPageText(QString t, const ReportOutput& o, int records) {
     return t;
 }
 
-QByteArray csvField(const QString& s) {
-    QByteArray b = s.toUtf8();
-    if (b.contains(',') || b.contains('"') || b.contains('\n') || b.contains('\r')) {
-        b.replace("\"", "\"\"");
-        b.prepend('"');
-        b.append('"');
+void appendCsvField(QByteArray& out, const QString& s) {
+    bool quote = false;
+    for (QChar c : s) {
+        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r') {
+            quote = true;
+            break;
+        }
     }
-    return b;
+    if (!quote) {
+        out += s.toUtf8();
+        return;
+    }
+    QByteArray b = s.toUtf8();
+    b.replace("\"", "\"\"");
+    out += '"';
+    out += b;
+    out += '"';
 }
 
 }  // namespace
@@ -219,10 +231,12 @@ void ReportBuilder::addRow(const QVariantList& row) {
     if (!d->wantHtml) {
         if (t.layout == ReportTemplate::Layout::Records && !t.heading.isEmpty())
             values.append(fill(d->heading, row));
-        for (const Pattern& p : std::as_const(d->lines))
-            values.append(t.layout == ReportTemplate::Layout::Columns || hasData(p, row)
-                              ? fill(p, row)
-                              : QString());
+        const bool columns = t.layout == ReportTemplate::Layout::Columns;
+        for (const Pattern& p : std::as_const(d->lines)) {
+            bool shown = false;
+            QString v = fill(p, row, &shown);
+            values.append(columns || shown ? std::move(v) : QString());
+        }
         d->out->rows.append(std::move(values));
         return;
     }
@@ -262,9 +276,10 @@ void ReportBuilder::addRow(const QVariantList& row) {
             h += QLatin1String("</b></td></tr>");
         }
         for (int i = 0; i < d->lines.size(); ++i) {
-            const QString v = fill(d->lines[i], row);
-            values.append(hasData(d->lines[i], row) ? v : QString());
-            if (!hasData(d->lines[i], row)) continue;
+            bool shown = false;
+            const QString v = fill(d->lines[i], row, &shown);
+            values.append(shown ? v : QString());
+            if (!shown) continue;
             h += QLatin1String("<tr><td width=\"25%\">");
             h += htmlText(t.lines[i].label);
             h += QLatin1String("</td><td width=\"75%\">");
@@ -306,7 +321,7 @@ QByteArray ReportOutput::csv() const {
     auto line = [&out](const QStringList& fields) {
         for (int i = 0; i < fields.size(); ++i) {
             if (i) out += ',';
-            out += csvField(fields[i]);
+            appendCsvField(out, fields[i]);
         }
         out += "\r\n";
     };
