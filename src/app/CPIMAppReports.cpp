@@ -74,8 +74,12 @@ void CPIMApp::RegisterReportCommands() {
         const int module = p.module;
         enableWhen(p.command,
                    [module] { return ActiveModuleView && ActiveModuleView->ModuleId == module; });
-        // Reached only when the active view of that module does not take the command itself.
-        on(p.command, [] {});
+        // The command goes to the active view's own print function; the enable rule has made
+        // sure that it is a view of the right module.
+        on(p.command, [id = p.command] {
+            if (ActiveModuleView && ActiveModuleView->handlesCommand(id))
+                ActiveModuleView->onCommand(id);
+        });
     }
 }
 

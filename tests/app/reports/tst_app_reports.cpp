@@ -26,8 +26,11 @@ constexpr int kOpen = 32800, kCloseWindow = 32802, kCloseEngine = 32804, kShowAg
 const QString kReportTool = QStringLiteral(MV_REPORT_TOOL);
 
 struct AnyView : CMVView {
-    AnyView() : CMVView(0) {}
+    AnyView() : CMVView(0) {
+        on({33031, 33033}, [this](int id) { printed << id; });
+    }
     bool IsEmpty() override { return false; }
+    QList<int> printed;
 };
 
 }  // namespace
@@ -183,6 +186,10 @@ private slots:
             view.ModuleId = module;
             for (const auto& c : commands) QCOMPARE(enabled(c.first), c.second == module);
         }
+        // The application hands the command to the active view's print function.
+        view.ModuleId = 1;
+        app->onCommand(33031);
+        QCOMPARE(view.printed, QList<int>{33031});
     }
 
     void userChosenTemplateOpensInThePreview() {
