@@ -284,6 +284,41 @@ private slots:
         QVERIFY(all.indexOf("March 5") < all.indexOf("April 2"));
     }
 
+    void aColumnTemplateOfTheUsersOwn() {
+        const QString path = t->dir.filePath(QStringLiteral("list.rpt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "morvane-report", "version": 1, "title": "Phone list",
+            "table": "AB", "query": "SELECT AB.`cID`, AB.`NameL`, AB.`NameF`, AB.`PH`, Countries.`cName` FROM `AB` AB INNER JOIN `Countries` Countries ON AB.`countryID` = Countries.`countryID`",
+            "sort": ["cName", "NameL"], "group": "{cName}",
+            "pageFooter": {"center": "{title}: page {page} of {pages}"},
+            "columns": [{"title": "Name", "text": "{NameL}, {NameF} {{x}}", "width": 60},
+                        {"title": "Phone", "text": "{PH} {Unknown}", "align": "right"}]})");
+        f.close();
+        const JobHandle job = engine->openPrintJob(path);
+        QVERIFY(job > 0);
+        dialogs.exportAnswer =
+            re::ExportChoice{QStringLiteral("html"), t->dir.filePath(QStringLiteral("l.html"))};
+        re::ReportExportOptions options;
+        QVERIFY(engine->getExportOptions(job, &options) && engine->exportTo(job, &options));
+        QVERIFY(engine->startPrintJob(job, 1));
+        const auto out = engine->lastOutput(job);
+        QCOMPARE(out->columns, (QStringList{"Name", "Phone"}));
+        QCOMPARE(out->rows, (QList<QStringList>{{"Adams, Carl {x}", "0100 {Unknown}"},
+                                                {"Baker, Ann {x}", "0100 {Unknown}"},
+                                                {"Nowhere, Dora {x}", "0100 {Unknown}"}}));
+        const QString html = QString::fromUtf8(readFile(t->dir.filePath(QStringLiteral("l.html"))));
+        QVERIFY(html.contains(QStringLiteral("<thead>")));
+        QVERIFY(html.contains(QStringLiteral("<th width=\"60%\" align=\"left\"")));
+        QVERIFY(html.contains(QStringLiteral("<td align=\"right\">0100 {Unknown}</td>")));
+        // A group heading each time the country changes: the empty one, then the United States.
+        QCOMPARE(html.count(QStringLiteral("<td colspan=\"2\"><b>")), 2);
+        QVERIFY(html.indexOf(QStringLiteral("Adams")) <
+                html.indexOf(QStringLiteral("United States of America")));
+        const QImage page = re::RenderPage(out, 0, 96);
+        QVERIFY(page.save(QStringLiteral(MV_PICTURES "/columns-page1.png")));
+    }
+
     void onlyReadingQueriesRun_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("acceptedAt76");
