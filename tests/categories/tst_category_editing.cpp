@@ -106,8 +106,8 @@ struct Fixture : mv::test::ViewFixture {
         return out;
     }
     long counter(int index) {
-        return db.QueryValue(QStringLiteral("SELECT [value] FROM Counters WHERE [index] = ?"),
-                             {index})
+        return db
+            .QueryValue(QStringLiteral("SELECT [value] FROM Counters WHERE [index] = ?"), {index})
             .toLongLong();
     }
     QList<unsigned> shownIds() const {
@@ -181,9 +181,8 @@ private slots:
                  QStringList{QStringLiteral("50,2,Art")});
         QCOMPARE(f.counter(2), 51L);
         QCOMPARE(f.counter(4), 101L);
-        QCOMPARE(itemsOf(f.bar.primary),
-                 (QStringList{"All Records", "Art", "Books", "Default", "Films",
-                              "Internet Favorites"}));
+        QCOMPARE(itemsOf(f.bar.primary), (QStringList{"All Records", "Art", "Books", "Default",
+                                                      "Films", "Internet Favorites"}));
         // Books and Poems stay current, and the list shows Books at its new place.
         QCOMPARE(f.m->CurrentPrimaryID, 5);
         QCOMPARE(f.m->CurrentPrimaryIndex, 2);
@@ -349,8 +348,7 @@ private slots:
         QCOMPARE(f.initial, QStringLiteral("Poems"));
         QCOMPARE(f.rowsWhere(QStringLiteral("Secondary"), "[secondaryID] = 21"),
                  QStringList{QStringLiteral("5,21,2,Aphorisms")});
-        QCOMPARE(itemsOf(f.bar.secondary),
-                 (QStringList{kAllRecordsSelect, "Aphorisms", "Novels"}));
+        QCOMPARE(itemsOf(f.bar.secondary), (QStringList{kAllRecordsSelect, "Aphorisms", "Novels"}));
         QCOMPARE(f.m->CurrentSecondaryID, 21);
         QCOMPARE(f.m->CurrentSecondaryIndex, 1);
         QCOMPARE(f.bar.secondary.currentIndex(), 1);
@@ -363,9 +361,8 @@ private slots:
         f.db.ClearStatementLog();
         f.messages.setNextAnswer(IDOK);
         QCOMPARE(f.m->DeleteSecondary(1), Deleted);
-        QCOMPARE(f.messages.last().text,
-                 str(IDS_DELETE_SECONDARY) + QStringLiteral(" Novels\n") +
-                     str(IDS_DELETE_CATEGORY_END));
+        QCOMPARE(f.messages.last().text, str(IDS_DELETE_SECONDARY) + QStringLiteral(" Novels\n") +
+                                             str(IDS_DELETE_CATEGORY_END));
         QCOMPARE(f.messages.last().flags, MB_OKCANCEL | MB_ICONQUESTION);
         QCOMPARE(f.writes(),
                  (QStringList{"DELETE * FROM Secondary_Relation WHERE [primaryID] = 5 AND "
@@ -425,8 +422,8 @@ private slots:
         for (const char* t : {"Primary", "Secondary", "Primary_Relation", "Secondary_Relation"})
             before << f.rowsWhere(QString::fromLatin1(t), "1");
         f.messages.setNextAnswer(IDOK);
-        const long r = primary ? f.m->DeletePrimary(f.m->PrimaryIndexOf(5))
-                               : f.m->DeleteSecondary(1);
+        const long r =
+            primary ? f.m->DeletePrimary(f.m->PrimaryIndexOf(5)) : f.m->DeleteSecondary(1);
         QCOMPARE(r, NothingDone);
         QVERIFY(f.messages.last().text.contains(QStringLiteral("kept")));
         QCOMPARE(f.messages.last().flags, MB_OK | MB_ICONSTOP);
