@@ -489,20 +489,27 @@ void CPPCategoryPage::removeEvery(long id) {
     RecordSet* viewSet = view ? view->GetRecordset() : nullptr;
     if (!viewSet || !CurrentDatabase) return;
     const long m = module(), p = primary();
-    // Only the shown records that carry the filing need a statement.
-    std::vector<qint64> todo;
+    // Only the shown records that carry the filing need a statement: those filed under the
+    // primary lose that filing, those with secondary filings under it lose those.
+    struct Work {
+        qint64 owner;
+        bool primaryFiling;
+        bool secondaryFilings;
+    };
+    std::vector<Work> todo;
     try {
         const std::vector<qint64> owners = viewSet->ColumnOfRows("cID");
-        QSet<qint64> filed;
+        QSet<qint64> filed, withSecondaries;
         if (isPrimary()) {
             filed =
                 ownersOf(QString::asprintf("SELECT [ownerID] FROM Primary_Relation WHERE "
                                            "[primaryID] = %ld AND [dialogID] = %ld",
                                            id, m));
-            filed.unite(
-                ownersOf(QString::asprintf("SELECT [ownerID] FROM Secondary_Relation "
-                                           "WHERE [primaryID] = %ld AND [dialogID] = %ld",
-                                           id, m)));
+            withSecondaries =
+                ownersOf(QString::asprintf("SELECT [ownerID] FROM "
+                                           "Secondary_Relation WHERE [primaryID] = "
+                                           "%ld AND [dialogID] = %ld",
+                                           id, m));
         } else {
             filed =
                 ownersOf(QString::asprintf("SELECT [ownerID] FROM Secondary_Relation WHERE "
@@ -510,8 +517,12 @@ void CPPCategoryPage::removeEvery(long id) {
                                            "[dialogID] = %ld",
                                            p, id, m));
         }
-        for (qint64 owner : owners)
-            if (filed.remove(owner)) todo.push_back(owner);
+        for (qint64 owner : owners) {
+            const bool primaryFiling = filed.remove(owner);
+            const bool secondaryFilings = withSecondaries.remove(owner);
+            if (primaryFiling || secondaryFilings)
+                todo.push_back({owner, primaryFiling, secondaryFilings});
+        }
     } catch (const DbError& e) {
         showError(e);
         return;
@@ -531,10 +542,11 @@ void CPPCategoryPage::removeEvery(long id) {
     wait.release();
     mv::categories::RunAsOneTransaction(
         *CurrentDatabase, m_sheet, str(IDS_UNFILING_PROGRESS), todo.size(), [&](size_t i) {
-            const long owner = long(todo[i]);
+            const Work& w = todo[i];
+            const long owner = long(w.owner);
             if (!isPrimary()) return verbs.Unlink(owner, p, id, m) == 1;
-            return verbs.DeleteForRecordPrimary(owner, id, m) == 1 &&
-                   nouns.Unlink(owner, id, m) == 1;
+            return (!w.secondaryFilings || verbs.DeleteForRecordPrimary(owner, id, m) == 1) &&
+                   (!w.primaryFiling || nouns.Unlink(owner, id, m) == 1);
         });
 }
 
