@@ -4,6 +4,7 @@
 
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
+#include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
@@ -36,6 +37,7 @@ void RegisterBuiltInViews() {
     add(0, [] { return new CDataCentral; });
     add(2, [] { return new CNotepadView; });
     add(5, [] { return new CSecurityView; });
+    add(6, [] { return new CCallView; });
     add(7, [] { return new CDiaryView; });
     add(8, [] { return new CToDoView; });
 }
