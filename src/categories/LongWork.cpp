@@ -51,6 +51,8 @@ bool RunAsOneTransaction(mv::db::Database& db, QWidget* parent, const QString& l
                 if (progress.wasCanceled()) throw Stopped{};
             }
             progress.setValue(int(n));
+            // A Cancel up to the commit still stops it.
+            if (progress.wasCanceled()) throw Stopped{};
         });
         return true;
     } catch (const Stopped&) {

@@ -475,7 +475,7 @@ private slots:
     // The long work shows its progress after a moment and keeps handling events.
     void longWorkShowsProgressAndStaysResponsive() {
         Fixture f;
-        f.notes(1, 3000);
+        f.notes(1, 10000);
         f.open(1);
         f.openSheet();
         CPPCategoryPage* p = f.primaryPage();
@@ -497,9 +497,41 @@ private slots:
         f.click(p, 1316);
         timer.stop();
         mv::categories::SetLongWorkMoment(moment);
-        QCOMPARE(f.count("Primary_Relation", "[primaryID] = 6"), 3000L);
+        QCOMPARE(f.count("Primary_Relation", "[primaryID] = 6"), 10000L);
         QVERIFY(progressSeen);
         QVERIFY(ticks > 0);
+    }
+
+    // Its Cancel stops the work, and the transaction leaves every filing as it was.
+    void longWorkCancelledChangesNothing() {
+        Fixture f;
+        f.notes(1, 10000);
+        f.open(1);
+        f.openSheet();
+        CPPCategoryPage* p = f.primaryPage();
+        f.choose(p, QStringLiteral("Films"));
+        p->EveryRecord()->setChecked(true);
+        const QStringList before = f.rows("Primary_Relation");
+        const int moment = mv::categories::LongWorkMoment();
+        mv::categories::SetLongWorkMoment(0);
+        bool cancelled = false;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QProgressDialog*>(w);
+                    d && d->isVisible() && !cancelled) {
+                    d->cancel();
+                    cancelled = true;
+                }
+        });
+        timer.start();
+        f.click(p, 1316);
+        timer.stop();
+        mv::categories::SetLongWorkMoment(moment);
+        QVERIFY(cancelled);
+        QCOMPARE(f.rows("Primary_Relation"), before);
+        QCOMPARE(f.messages.count(), 0);
     }
 
     void informationPage_data() {
