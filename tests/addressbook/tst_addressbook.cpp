@@ -228,19 +228,24 @@ void TestAddressBook::newEntryWithAwkwardTextAtFullWidth() {
     const qlonglong id = f.counterAB();
     f.startNew();
     // Every field takes its full width of quotes, brackets, '#', '*', '%' and other alphabets;
-    // typing beyond it is held back.
-    for (int control : {AddressCtl::NameF, AddressCtl::NameL, AddressCtl::NameM,
-                        AddressCtl::Company, AddressCtl::City, AddressCtl::Email}) {
-        const int width = f.edit(control)->maxLength();
-        f.type(control, awkward(width) + "xyz");
-        QCOMPARE(f.edit(control)->text(), awkward(width));
+    // typing beyond it is held back. Each field's text starts with its control id, so a
+    // field stored in another's column shows.
+    QHash<QString, QString> typed;
+    for (QLineEdit* e : f.view->findChildren<QLineEdit*>()) {
+        if (e == f.edit(AddressCtl::Id)) continue;
+        const QString text = (e->objectName() + awkward(e->maxLength())).left(e->maxLength());
+        typeInto(e, text + "xyz");
+        QCOMPARE(e->text(), text);
+        typed.insert(e->objectName(), text);
     }
+    QCOMPARE(typed.size(), 31);
     typeInto(f.view->NotesEdit(), QStringLiteral("Notes: Ёжик 東京 'x' %d"));
     f.run(RecordCmd::Save);
     QCOMPARE(EditMode, EditNone);
-    QCOMPARE(f.value("NameF", id).toString(), awkward(80));
-    QCOMPARE(f.value("NameM", id).toString(), awkward(40));
-    QCOMPARE(f.value("EMAIL", id).toString(), awkward(128));
+    QCOMPARE(f.value("NameF", id).toString(), typed.value("1272"));
+    QCOMPARE(f.value("NameM", id).toString(), typed.value("1273"));
+    QCOMPARE(f.value("EMAIL", id).toString(), typed.value("1284"));
+    QCOMPARE(f.value("EMAIL", id).toString().size(), 128);
     QCOMPARE(f.value("Notes", id).toString(), QStringLiteral("Notes: Ёжик 東京 'x' %d"));
     // No state or country chosen: the first of each list (the empty row 0).
     QCOMPARE(f.value("stateID", id).toInt(), 0);
@@ -250,14 +255,14 @@ void TestAddressBook::newEntryWithAwkwardTextAtFullWidth() {
              1);
     // The new entry is shown, at its sorted place, and is the current one.
     QCOMPARE(CurrentEntryID, long(id));
-    QCOMPARE(f.edit(AddressCtl::NameF)->text(), awkward(80));
-    QCOMPARE(f.pane(), QStringLiteral("1 of 2"));  // '"O'Brien' sorts before 'Lee'
+    QCOMPARE(f.edit(AddressCtl::NameF)->text(), typed.value("1272"));
+    QCOMPARE(f.pane(), QStringLiteral("1 of 2"));  // "1274..." sorts before "Lee"
 
     // Shown back unchanged when the view is made again.
     f.view.reset();
     f.open();
-    QCOMPARE(f.edit(AddressCtl::NameF)->text(), awkward(80));
-    QCOMPARE(f.edit(AddressCtl::City)->text(), awkward(80));
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        QCOMPARE(f.edit(it.key().toInt())->text(), it.value());
     QCOMPARE(f.view->NotesEdit()->toPlainText(), QStringLiteral("Notes: Ёжик 東京 'x' %d"));
 }
 
