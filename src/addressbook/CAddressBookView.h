@@ -70,6 +70,9 @@ public:
     void ApplyColors() override;
     void ApplyFont(int keep) override;
     bool HideControls() override;
+    // A pending new entry or changed fields are offered for saving while the old categories
+    // still hold, so a new entry is filed under those it was started in.
+    bool SaveBeforeCategoryChange() override;
     void OnBroadcast(int code) override;
     mv::db::RecordSet* GetRecordset() override;
     bool IsEmpty() override;

@@ -334,6 +334,8 @@ bool CAddressBookView::HideControls() {
     return true;
 }
 
+bool CAddressBookView::SaveBeforeCategoryChange() { return SavePrompt(); }
+
 void CAddressBookView::OnBroadcast(int code) {
     switch (code) {
         case Broadcast::CategoryReset:

@@ -498,6 +498,12 @@ void TestAddressBook::leavingAsksAndRefusedSaveStays() {
     QCOMPARE(g.edit(AddressCtl::City)->text(), QStringLiteral("Rome"));
     QVERIFY(g.view->IsModified());
     QVERIFY(g.edit(AddressCtl::City)->isVisible());
+    // A category change is refused the same way.
+    g.messages.setNextAnswer(IDOK);
+    g.messages.clear();
+    QVERIFY(!g.view->SaveBeforeCategoryChange());
+    QCOMPARE(g.asked(), (QList<unsigned>{51468u, 0u}));  // the question, then the driver's text
+    QCOMPARE(g.edit(AddressCtl::City)->text(), QStringLiteral("Rome"));
     // Cancel drops the change and lets the view go.
     g.messages.setNextAnswer(IDCANCEL);
     QVERIFY(g.view->HideControls());

@@ -1,9 +1,10 @@
 // The whole program on a fresh installation folder: first login, the address book from the
-// launcher and from the frame's command, a new entry with names in other alphabets, and a
-// restart that shows it again.
+// launcher and from the frame's command, a new entry with names in other alphabets and a
+// communication of it, and a restart that shows both again.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QtTest>
 
 #include "addressbook/CAddressBookView.h"
@@ -14,10 +15,13 @@
 #include "app/Credentials.h"
 #include "app/WorkerThreads.h"
 #include "data/CurrentIds.h"
+#include "journals/CCallView.h"
+#include "platform/gui/ListView.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppState.h"
+#include "ui/CMsacal70.h"
 #include "ui/FrameHost.h"
 
 using namespace mv::gui;
@@ -26,6 +30,25 @@ namespace {
 
 constexpr int kAddressBookButton = 1321;
 constexpr int kAddressBookCommand = 33000;
+constexpr int kCommunicationsCommand = 33062;
+
+CCallView* activeCalls() { return dynamic_cast<CCallView*>(ActiveModuleView); }
+
+void clickDay(CMsacal70* calendar, int day) {
+    auto* table = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(table);
+    QAbstractItemModel* model = table->model();
+    for (int r = 1; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            if (model->data(i).toInt() == day) {
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                  table->visualRect(i).center());
+                return;
+            }
+        }
+    QFAIL("day not on the page");
+}
 
 CAddressBookView* activeAddressBook() { return dynamic_cast<CAddressBookView*>(ActiveModuleView); }
 
@@ -87,6 +110,20 @@ void TestAddressBookProgram::newEntrySurvivesARestart() {
         QCOMPARE(OwnerName, first + QLatin1Char(' ') + last);
         QCOMPARE(app.MainFrame()->PaneText(RecordPositionPane), QStringLiteral("1 of 1"));
         QVERIFY(app.MainFrame()->windowTitle().endsWith(OwnerName));
+
+        // A communication of the entry, through the frame's command.
+        QVERIFY(app.Router().isEnabled(kCommunicationsCommand));
+        QVERIFY(app.Router().execute(kCommunicationsCommand));
+        CCallView* calls = activeCalls();
+        QVERIFY(calls);
+        QVERIFY(calls->IsEmpty());
+        messages.setNextAnswer(IDOK);
+        clickDay(calls->Calendar(), 16);
+        typeInto(calls->TitleEdit(), QStringLiteral("Звонок 電話"));
+        messages.setNextAnswer(IDOK);
+        QVERIFY(app.Router().execute(RecordCmd::Save));
+        QCOMPARE(calls->List()->itemCount(), 1);
+        QVERIFY(app.MainFrame()->windowTitle().contains(OwnerName));
         services.Shutdown();
         app.ExitInstance();
     }
@@ -105,6 +142,15 @@ void TestAddressBookProgram::newEntrySurvivesARestart() {
         QCOMPARE(view->Edit(AddressCtl::NameL)->text(), last);
         QCOMPARE(CurrentEntryID, entryId);
         QCOMPARE(app.MainFrame()->PaneText(RecordPositionPane), QStringLiteral("1 of 1"));
+        // Its communication is there too.
+        QVERIFY(app.Router().execute(kCommunicationsCommand));
+        CCallView* calls = activeCalls();
+        QVERIFY(calls);
+        QCOMPARE(calls->List()->itemCount(), 1);
+        QCOMPARE(calls->TitleEdit()->text(), QStringLiteral("Звонок 電話"));
+        QCOMPARE(
+            CurrentDatabase->QueryValue(QStringLiteral("SELECT ownerID FROM Calls")).toLongLong(),
+            qlonglong(entryId));
         services.Shutdown();
         app.ExitInstance();
     }
