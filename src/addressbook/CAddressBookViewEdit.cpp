@@ -97,6 +97,7 @@ bool CAddressBookView::SaveNewEntry() {
         return false;
     }
     EditMode = EditNone;
+    markUnmodified();
     m_pSet->m_bEmpty = false;
     SetReadOnly(false);
     // The new row takes its sorted place in the keyset; no requery. It is linked to the

@@ -135,6 +135,7 @@ private slots:
     void newEntryWithAwkwardTextAtFullWidth();
     void newEntryIsOneTransaction();
     void secondNewEntrySavesThePendingOne();
+    void newEntryAfterTheFilterChangedIsRequeried();
     void cancelNewEntryOnStoredEntries();
     void longStoredValuesShownWholeAndOnlyChangesWritten();
     void movesSaveTypedChanges();
@@ -302,6 +303,25 @@ void TestAddressBook::secondNewEntrySavesThePendingOne() {
     QCOMPARE(f.edit(AddressCtl::NameL)->text(), QString());
     // Nothing typed: a third New is not offered.
     QVERIFY(!f.enabled(RecordCmd::New));
+}
+
+void TestAddressBook::newEntryAfterTheFilterChangedIsRequeried() {
+    Fixture f;
+    f.entry(10, "Ann", "Abel");
+    f.entry(11, "Bob", "Bell", {}, {}, false);  // in no category
+    f.open();
+    QCOMPARE(f.pane(), QStringLiteral("1 of 1"));
+    f.startNew();
+    f.type(AddressCtl::NameL, "Cole");
+    // The filter changed under the pending entry: it cannot just be placed, the set is read
+    // again, and the saved entry asks nothing more.
+    CategoryManagerForModule(kModule)->CurrentPrimaryID = 0;
+    f.messages.clear();
+    f.run(RecordCmd::Save);
+    QCOMPARE(f.messages.count(), 0);
+    QCOMPARE(f.edit(AddressCtl::NameL)->text(), QStringLiteral("Cole"));
+    QCOMPARE(f.pane(), QStringLiteral("3 of 3"));
+    QVERIFY(!f.view->IsModified());
 }
 
 void TestAddressBook::cancelNewEntryOnStoredEntries() {
