@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "addressbook/CAddressBookView.h"
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
 #include "journals/CCallView.h"
@@ -35,6 +36,7 @@ void RegisterBuiltInViews() {
         if (!HasModuleView(module)) RegisterModuleView(module, std::move(f));
     };
     add(0, [] { return new CDataCentral; });
+    add(1, [] { return new CAddressBookView; });
     add(2, [] { return new CNotepadView; });
     add(5, [] { return new CSecurityView; });
     add(6, [] { return new CCallView; });
