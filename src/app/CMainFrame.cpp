@@ -22,6 +22,7 @@
 #include "app/CategoryBarManagers.h"
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
+#include "calendar/CDateDlg.h"
 #include "categories/CCategoryManager.h"
 #include "categories/CategoryApply.h"
 #include "data/CurrentIds.h"
@@ -304,6 +305,8 @@ void CMainFrame::InstallCommands() {
     enableWhen(ID_COLOR_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
     on(ID_FONT_COMMAND, [this] { OnFontCommand(); });
     enableWhen(ID_FONT_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
+    on(ID_DATE_DIALOG, [this] { OnDateDialog(); });
+    enableWhen(ID_DATE_DIALOG, [this] { return !HasOwnCalendar(ActiveModule()); });
 
     // The format commands of views that do not bind them; the journal views bind them first
     // but take the rule from here.
@@ -526,6 +529,17 @@ void CMainFrame::OnColorCommand() {
 }
 
 void CMainFrame::OnFontCommand() { RunFontCommand(); }
+
+bool CMainFrame::HasOwnCalendar(int module) {
+    return module == Module::Notepad || module == Module::Appointments ||
+           module == Module::Communications || module == Module::Diary || module == Module::ToDo;
+}
+
+void CMainFrame::OnDateDialog() {
+    // Only for looking at dates: nothing is read back.
+    CDateDlg dlg;
+    Dialogs::current().exec(dlg);
+}
 
 void CMainFrame::OnViewToolbar() { ToggleBar(Bar::Module, ID_VIEW_TOOLBAR); }
 

@@ -4,6 +4,7 @@
 
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
+#include "calendar/CApptView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
@@ -35,6 +36,7 @@ void RegisterBuiltInViews() {
     };
     add(0, [] { return new CDataCentral; });
     add(2, [] { return new CNotepadView; });
+    add(3, [] { return new CApptView; });
     add(5, [] { return new CSecurityView; });
     add(7, [] { return new CDiaryView; });
     add(8, [] { return new CToDoView; });
