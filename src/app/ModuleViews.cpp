@@ -5,6 +5,7 @@
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
 #include "calendar/CApptView.h"
+#include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
@@ -38,6 +39,7 @@ void RegisterBuiltInViews() {
     add(2, [] { return new CNotepadView; });
     add(3, [] { return new CApptView; });
     add(5, [] { return new CSecurityView; });
+    add(6, [] { return new CCallView; });
     add(7, [] { return new CDiaryView; });
     add(8, [] { return new CToDoView; });
 }

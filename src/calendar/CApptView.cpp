@@ -273,6 +273,12 @@ void CApptView::ResetModified(bool cancel) {
     m_bModified = false;
 }
 
+bool CApptView::SaveBeforeCategoryChange() {
+    // A new day is filed under the categories it was started in.
+    if (EditMode == EditAdding || EditMode == EditBrowsing) SavePrompt();
+    return true;
+}
+
 void CApptView::OnBroadcast(int code) {
     switch (code) {
         case Broadcast::CategoryReset:

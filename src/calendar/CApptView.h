@@ -69,6 +69,7 @@ public:
     void ApplyColors() override;
     void ApplyFont(int keep) override;
     bool HideControls() override;
+    bool SaveBeforeCategoryChange() override;
     void OnBroadcast(int code) override;
     mv::db::RecordSet* GetRecordset() override;
     bool IsEmpty() override;
