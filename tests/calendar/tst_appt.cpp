@@ -527,6 +527,7 @@ void TestAppt::changesAreOfferedBeforeLeaving_data() {
     QTest::newRow("module switch") << 0;
     QTest::newRow("category change") << 1;
     QTest::newRow("new day on an empty table") << 2;
+    QTest::newRow("before the category bar changes") << 3;
 }
 
 void TestAppt::changesAreOfferedBeforeLeaving() {
@@ -544,6 +545,8 @@ void TestAppt::changesAreOfferedBeforeLeaving() {
     f.messages.setNextAnswer(IDOK);
     if (how == 1)
         v->OnBroadcast(6);
+    else if (how == 3)
+        QVERIFY(v->SaveBeforeCategoryChange());
     else
         QVERIFY(v->HideControls());
     QCOMPARE(f.asked(), QList<unsigned>{how == 2 ? 51467u : 51468u});
