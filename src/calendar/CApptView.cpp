@@ -242,6 +242,9 @@ void CApptView::Requery() {
     if (!m_pSet->CanRestart() || !m_pSet->Requery()) {
         wait.release();
         ask(IDS_REQUERY_FAILED, gui::MB_OK | gui::MB_ICONSTOP);
+        // The list and the shown day stay as they were, and the day is held again: the failed
+        // requery dropped its edit.
+        if (EditMode == EditBrowsing) holdForEditing();
         return;
     }
     m_wndList->deleteAllItems();

@@ -184,6 +184,8 @@ private slots:
     void changesAreOfferedBeforeLeaving_data();
     void changesAreOfferedBeforeLeaving();
     void deleteUsesTheShownDayAndCancelDropsTheEdit();
+    void failedWritesLeaveNothingBehind();
+    void failedRequeryKeepsTheShownDay();
     void columnClicksAndListStyles();
     void findRulesAndTheEnd();
     void yearOutOfRangeIsGuarded();
@@ -584,6 +586,83 @@ void TestAppt::deleteUsesTheShownDayAndCancelDropsTheEdit() {
     v->onCommand(RecordCmd::Delete);
     QVERIFY(v->IsEmpty());
     QCOMPARE(EditMode, EditNone);
+}
+
+void TestAppt::failedWritesLeaveNothingBehind() {
+    Fixture f;
+    f.day(1, "2026-03-16T08:00:00", {{"am0900", "A"}});
+    CurrentApptDate = at("2026-03-16T08:00:00");
+    CApptView* v = f.open();
+    const QString counter = QStringLiteral("SELECT [value] FROM Counters WHERE [index] = 6");
+    const long before = f.count(counter);
+    f.db.Execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Appt BEGIN "
+                       "SELECT RAISE(ABORT, 'day refused'); END"));
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(18);
+    f.typeSlot(4, 1, QStringLiteral("lost"));
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51467, 0}));
+    QVERIFY(f.messages.last().text.contains(QLatin1String("day refused")));
+    QCOMPARE(f.messages.last().flags, MB_OK | MB_ICONSTOP);
+    // The id, the links and the day went back together.
+    QCOMPARE(f.count(counter), before);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [dialogID] = 3")),
+             1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Appt")), 1);
+    // The day shown before; the save command then loads the selected row again.
+    QCOMPARE(EditMode, EditBrowsing);
+    QCOMPARE(CurrentApptID, 1L);
+    QCOMPARE(f.cell(4, 1), QStringLiteral("A"));
+    QCOMPARE(v->Calendar()->GetDay(), 16);
+
+    // A changed day refused: the stored day is shown again, held.
+    f.db.Execute(
+        QStringLiteral("CREATE TRIGGER refuse2 BEFORE UPDATE ON Appt BEGIN "
+                       "SELECT RAISE(ABORT, 'change refused'); END"));
+    f.clickRow(0);
+    QCOMPARE(EditMode, EditBrowsing);
+    f.typeSlot(4, 1, QStringLiteral("B"));
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.asked(), (QList<unsigned>{51468, 0}));
+    QCOMPARE(f.cell(4, 1), QStringLiteral("A"));
+    QCOMPARE(f.row0(0), QStringLiteral("1 %1").arg(str(51499)));
+    QCOMPARE(EditMode, EditBrowsing);
+    QVERIFY(!v->Modified());
+}
+
+void TestAppt::failedRequeryKeepsTheShownDay() {
+    Fixture f;
+    f.day(1, "2026-03-16T08:00:00", {{"am0900", "A"}});
+    f.day(2, "2026-03-17T08:00:00", {{"am0900", "B"}});
+    CApptView* v = f.open();
+    QCOMPARE(CurrentApptID, 2L);
+    CategoryManagerForModule(kModule)->CurrentPrimaryID = 5;
+    f.db.Execute(QStringLiteral("ALTER TABLE Primary_Relation RENAME TO Gone"));
+    v->OnBroadcast(11);
+    QCOMPARE(f.asked(), QList<unsigned>{51457});
+    f.db.Execute(QStringLiteral("ALTER TABLE Gone RENAME TO Primary_Relation"));
+    QCOMPARE(v->List()->itemCount(), 2);
+    QCOMPARE(f.cell(4, 1), QStringLiteral("B"));
+    // Still held: a change saves into the shown day.
+    f.typeSlot(4, 2, QStringLiteral("B2"));
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Save);
+    QCOMPARE(f.value(QStringLiteral("am0930"), 2).toString(), QStringLiteral("B2"));
+    // The delete takes the shown day's links and row, and nothing of the other day.
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Delete);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Appt WHERE [cID] = 2")), 0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = 2")),
+             0);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Appt WHERE [cID] = 1")), 1);
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Primary_Relation WHERE [ownerID] = 1")),
+             1);
 }
 
 void TestAppt::columnClicksAndListStyles() {
