@@ -225,9 +225,11 @@ void CApptView::OnDelete() {
     // A pending edit is dropped, also when the deletion is then declined; the grid shows the
     // stored day again, held for editing.
     ResetModified(true);
-    UpdateData(false);
-    holdForEditing();
-    if (m_wndList->firstSelectedItem() < 0) return;
+    if (EditMode == EditBrowsing) {
+        UpdateData(false);
+        holdForEditing();
+    }
+    if (m_pSet->m_bEmpty || m_wndList->firstSelectedItem() < 0) return;
     if (ask(IDS_DELETE_RECORD, gui::MB_OKCANCEL | gui::MB_ICONQUESTION) != gui::IDOK) return;
     WaitCursor wait;
     // The shown day's id for its links and its row alike.

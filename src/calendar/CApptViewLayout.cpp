@@ -39,13 +39,9 @@ void CApptView::ApplyColors() {
     m_wndCalendar->SetTitleFontColor(long(ColorScheme.CalTitleFont));
     m_wndList->setBkColor(ToQColor(ColorScheme.EditBg));
     m_wndList->setTextColor(ToQColor(ColorScheme.EditText));
-    // The grid's colours go to every cell but the label row and column at once.
-    m_wndGrid->setUpdatesEnabled(false);
-    m_wndGrid->SetRow(1);
-    m_wndGrid->SetCol(1);
+    // The grid's colours go to every cell but the label row and column (the control's own).
     m_wndGrid->SetBackColor(long(ColorScheme.EditBg));
     m_wndGrid->SetForeColor(long(ColorScheme.EditText));
-    m_wndGrid->setUpdatesEnabled(true);
     m_wndList->update();
 }
 

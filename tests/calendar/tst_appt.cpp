@@ -30,6 +30,7 @@
 #include "ui/AppState.h"
 #include "ui/CMSFlexGrid.h"
 #include "ui/CMsacal70.h"
+#include "ui/ColorScheme.h"
 #include "ui/EmptyHint.h"
 
 using namespace mv::gui;
@@ -191,6 +192,7 @@ private slots:
     void yearOutOfRangeIsGuarded();
     void enableRules();
     void broadcastsEmptyThenRequery();
+    void layoutColoursAndFont();
     void dateDialogOpensOnTodayAndKeepsItsMargin();
     void apptReminderForADaySavedThroughTheView_data();
     void apptReminderForADaySavedThroughTheView();
@@ -798,6 +800,33 @@ void TestAppt::broadcastsEmptyThenRequery() {
     QVERIFY(!v->IsEmpty());
     QCOMPARE(f.cell(4, 1), QStringLiteral("A"));
     QCOMPARE(EditMode, EditBrowsing);
+}
+
+void TestAppt::layoutColoursAndFont() {
+    Fixture f;
+    f.day(1, "2026-03-16T08:00:00", {{"am0900", "A"}});
+    CApptView* v = f.open();
+    for (const QSize& size : {QSize(880, 680), QSize(500, 400)}) {
+        v->resize(size);
+        QCoreApplication::processEvents();
+        const int cx = qMax(size.width(), 580), cy = qMax(size.height(), 480);
+        QCOMPARE(v->Calendar()->geometry(), QRect(4, 4, 228, 220));
+        QCOMPARE(v->List()->geometry(), QRect(236, 4, cx - 257, 220));
+        QCOMPARE(v->Grid()->geometry(), QRect(4, 228, cx - 22, cy - 38));
+    }
+    QCOMPARE(v->CalendarSize(), 220);
+    QCOMPARE(v->minimumSize(), QSize(580, 480));
+    // The slots take the edit colours; the label cells keep the control's.
+    QCOMPARE(v->Grid()->palette().color(QPalette::Base), ToQColor(ColorScheme.EditBg));
+    QCOMPARE(v->Grid()->palette().color(QPalette::Text), ToQColor(ColorScheme.EditText));
+    QCOMPARE(v->Grid()->item(0, 1)->background(), v->Grid()->palette().button());
+    // Every cell in the view font's face, without bold.
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(v->Grid()->item(r, c)->font().family(), v->FontDescription.Face);
+            QVERIFY(!v->Grid()->item(r, c)->font().bold());
+        }
+    QCOMPARE(v->List()->font(), v->ViewFont());
 }
 
 void TestAppt::dateDialogOpensOnTodayAndKeepsItsMargin() {
