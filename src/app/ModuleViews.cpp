@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "addressbook/CAddressBookView.h"
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
 #include "calendar/CApptView.h"
@@ -36,6 +37,7 @@ void RegisterBuiltInViews() {
         if (!HasModuleView(module)) RegisterModuleView(module, std::move(f));
     };
     add(0, [] { return new CDataCentral; });
+    add(1, [] { return new CAddressBookView; });
     add(2, [] { return new CNotepadView; });
     add(3, [] { return new CApptView; });
     add(5, [] { return new CSecurityView; });

@@ -491,10 +491,7 @@ void CApptView::DoDataExchange(bool save) {
     setPane(0, str(IDS_IDLE));
 }
 
-void CApptView::setWindowTitleText(const QString& title) {
-    if (IFrameHost* host = FrameHost())
-        if (QWidget* w = host->FrameWindow()) w->setWindowTitle(title);
-}
+void CApptView::setWindowTitleText(const QString& title) { mv::ui::setFrameTitle(title); }
 
 void CApptView::showCalendarDate(const QDateTime& when) {
     const QDate d = when.date();

@@ -1,15 +1,12 @@
 #pragma once
 
-// What the files of the appointment view share: the message and pane helpers and the string
-// ids of this view. Included by the CApptView*.cpp files only.
-
-#include <QString>
+// What the files of the appointment view share: the message and pane helpers of every view,
+// with the string ids and the wait cursor they go with. Included by the CApptView*.cpp files
+// only.
 
 #include "calendar/CApptView.h"
-#include "platform/gui/MessageService.h"
-#include "platform/gui/ResourceBundle.h"
-#include "ui/FrameHost.h"
 #include "ui/StringIds.h"
+#include "ui/ViewHelpers.h"
 #include "ui/WaitCursor.h"
 
 namespace mv::calendar {
@@ -20,20 +17,9 @@ inline constexpr unsigned IDS_GRID_ON_THE_HOUR = 51495;
 inline constexpr unsigned IDS_GRID_HALF_PAST = 51496;
 inline constexpr unsigned IDS_SLOTS_WORD = 51499;
 
-inline QString str(unsigned id) { return mv::gui::ResourceBundle::LoadString(int(id)); }
-
-inline int ask(unsigned id, unsigned flags) {
-    return mv::gui::MessageService::current().showId(id, flags);
-}
-
-inline void setPane(int pane, const QString& text) {
-    if (IFrameHost* host = FrameHost()) host->SetPaneText(pane, text);
-}
-
-// Handlers of control events: nothing thrown may leave the event.
-template <class F>
-auto guarded(F f) {
-    return [f](auto&&... args) { mv::gui::runGuarded([&] { f(args...); }); };
-}
+using mv::ui::ask;
+using mv::ui::guarded;
+using mv::ui::setPane;
+using mv::ui::str;
 
 }  // namespace mv::calendar

@@ -46,12 +46,6 @@ int columnWidth(const RecordSet& set, const QString& column) {
     return 0;
 }
 
-// Handlers of control events: nothing thrown may leave the event.
-template <class F>
-auto guarded(F f) {
-    return [f](auto&&... args) { gui::runGuarded([&] { f(args...); }); };
-}
-
 }  // namespace
 
 // The list's texts come from the set's keyset, read for the rows the list shows: row i is the
@@ -484,7 +478,4 @@ void CJournalView::setFieldsEditable(bool on) {
     m_wndTitle->setReadOnly(!on);
 }
 
-void CJournalView::setWindowTitleText(const QString& title) {
-    if (IFrameHost* host = FrameHost())
-        if (QWidget* w = host->FrameWindow()) w->setWindowTitle(title);
-}
+void CJournalView::setWindowTitleText(const QString& title) { mv::ui::setFrameTitle(title); }
