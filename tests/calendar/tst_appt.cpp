@@ -190,6 +190,7 @@ private slots:
     void columnClicksAndListStyles();
     void findRulesAndTheEnd();
     void yearOutOfRangeIsGuarded();
+    void monthEventPicksADayOrSavesThePendingDay();
     void enableRules();
     void broadcastsEmptyThenRequery();
     void layoutColoursAndFont();
@@ -757,6 +758,31 @@ void TestAppt::yearOutOfRangeIsGuarded() {
     v->Calendar()->SetYear(2030);
     QCOMPARE(CurrentApptDate.date().year(), 2030);
     QCOMPARE(v->Calendar()->GetYear(), 2030);
+}
+
+void TestAppt::monthEventPicksADayOrSavesThePendingDay() {
+    mv::test::MaxRandom random;
+    mv::core::SeamScope<mv::core::RandomSource> randomScope(&random);
+    Fixture f;
+    f.day(1, "2026-03-16T08:00:00");
+    CurrentApptDate = at("2026-03-16T08:00:00");
+    CApptView* v = f.open();
+    // Paged to a month without the selected day: a day of it is chosen.
+    v->Calendar()->showNextMonth();
+    QCOMPARE(v->Calendar()->GetMonth(), 4);
+    QCOMPARE(v->Calendar()->GetDay(), 28);
+    QCOMPARE(random.maxima, QList<int>{27});
+    // While a new day is pending, paging offers it for saving.
+    f.messages.setNextAnswer(IDOK);
+    f.clickDay(16);
+    f.typeSlot(4, 1, QStringLiteral("paged"));
+    f.messages.clear();
+    f.messages.setNextAnswer(IDOK);
+    v->Calendar()->showNextMonth();
+    QCOMPARE(f.asked(), QList<unsigned>{51467});
+    QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Appt WHERE [am0900] = 'paged'")), 1);
+    QCOMPARE(EditMode, EditBrowsing);
+    QVERIFY(!v->Modified());
 }
 
 void TestAppt::enableRules() {
