@@ -24,6 +24,7 @@
 #include "app/CategoryBarManagers.h"
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
+#include "calendar/CDateDlg.h"
 #include "categories/CCategoryManager.h"
 #include "categories/CFilterSheet.h"
 #include "categories/CategoryApply.h"
@@ -314,7 +315,6 @@ void CMainFrame::InstallCommands() {
                [this](int) { return HasCategories(ActiveModule()) && EditMode != EditAdding; });
     on(ID_OPTIONS_SHEET, [this] { OnOptionsSheet(); });
     enableWhen(ID_OPTIONS_SHEET, [this] { return ActiveModule() == Module::AddressBook; });
-    // The date command (32796) has no handler until its dialog exists, so it stays disabled.
     on(ID_HELP_DOCUMENT, [this] { OnHelpDocument(); });
     enableWhen(ID_HELP_DOCUMENT, [] { return true; });
     on({ID_WEB_PAGE, ID_WEB_PAGE_2}, [this](int) { OnWebPage(); });
@@ -328,6 +328,8 @@ void CMainFrame::InstallCommands() {
     enableWhen(ID_COLOR_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
     on(ID_FONT_COMMAND, [this] { OnFontCommand(); });
     enableWhen(ID_FONT_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
+    on(ID_DATE_DIALOG, [this] { OnDateDialog(); });
+    enableWhen(ID_DATE_DIALOG, [this] { return !HasOwnCalendar(ActiveModule()); });
 
     // The format commands of views that do not bind them; the journal views bind them first
     // but take the rule from here.
@@ -559,6 +561,17 @@ void CMainFrame::OnColorCommand() {
 }
 
 void CMainFrame::OnFontCommand() { RunFontCommand(); }
+
+bool CMainFrame::HasOwnCalendar(int module) {
+    return module == Module::Notepad || module == Module::Appointments ||
+           module == Module::Communications || module == Module::Diary || module == Module::ToDo;
+}
+
+void CMainFrame::OnDateDialog() {
+    // Only for looking at dates: nothing is read back.
+    CDateDlg dlg;
+    Dialogs::current().exec(dlg);
+}
 
 QString CMainFrame::FilterSheetCaption() {
     const int module = ActiveModuleView ? ActiveModuleView->ModuleId : 0;
