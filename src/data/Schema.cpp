@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include <QHash>
+
 #include "platform/db/Database.h"
 
 namespace mv::data {
@@ -205,11 +207,20 @@ int FileVersion(mv::db::Database& db) {
 
 SchemaDiff CompareSchema(mv::db::Database& db) {
     SchemaDiff diff;
+    // Every table with its columns in one statement: a table_info per table costs a statement
+    // each, and the check runs at every start.
     const auto rows = db.QueryRows(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
-        "ORDER BY name"));
+        "SELECT m.name, c.name, c.type, c.pk FROM sqlite_master AS m "
+        "JOIN pragma_table_info(m.name) AS c "
+        "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%' ORDER BY m.name, c.cid"));
     QStringList present;
-    for (const auto& r : rows) present << r.value(0).toString();
+    // Each table's columns as table_info gives them: name, declared type, key position.
+    QHash<QString, QList<QVariantList>> columns;
+    for (const auto& r : rows) {
+        const QString table = r.value(0).toString();
+        if (present.isEmpty() || present.last() != table) present << table;
+        columns[table].append({r.value(1), r.value(2), r.value(3)});
+    }
     for (const QString& name : present) {
         if (FindTable(name)) continue;
         diff.problems << QStringLiteral("unexpected table %1").arg(name);
@@ -221,11 +232,10 @@ SchemaDiff CompareSchema(mv::db::Database& db) {
             diff.missing = true;
             continue;
         }
-        const auto info = db.QueryRows(QStringLiteral("PRAGMA table_info([%1])").arg(t.name));
-        // table_info: cid, name, type, notnull, dflt_value, pk
+        const QList<QVariantList> info = columns.value(t.name);
         QStringList have, want;
         for (const auto& r : info)
-            have << r.value(1).toString() + u' ' + r.value(2).toString().toUpper();
+            have << r.value(0).toString() + u' ' + r.value(1).toString().toUpper();
         for (const ColumnDef& c : t.columns) want << c.name + u' ' + declaredType(c.type);
         if (have != want) {
             diff.problems << QStringLiteral("table %1 has columns (%2), expected (%3)")
@@ -238,7 +248,7 @@ SchemaDiff CompareSchema(mv::db::Database& db) {
                 diff.missing = true;
         }
         for (const auto& r : info) {
-            if (r.value(5).toInt() != 0) {
+            if (r.value(2).toInt() != 0) {
                 diff.problems << QStringLiteral("table %1 declares a key").arg(t.name);
                 diff.missing = true;
             }
