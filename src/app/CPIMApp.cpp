@@ -149,6 +149,8 @@ bool CPIMApp::OpenDocument() {
     RegisterBuiltInViews();
     m_doc = std::make_unique<CPIMDoc>();
     if (!m_doc->OnNewDocument()) return false;
+    // The file is opened and checked on a worker while the frame is built; the login joins it.
+    StartupServices().PrepareLogin();
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->OnCreate()) return false;
 
