@@ -40,6 +40,10 @@ struct State {
     QHash<int, std::shared_future<QImage>> pending;
     QHash<int, QPixmap> preloaded;
     std::vector<std::thread> workers;
+    // Theme icons by name, looked up once for the theme they were found in: every menu build
+    // asks again for the same names, and each lookup searches the theme's folders.
+    QHash<QString, QIcon> themeIcons;
+    QString themeIconsTheme;
 };
 
 State& state() {
@@ -244,6 +248,7 @@ void ResourceBundle::unload() {
     s.stringsLoaded = false;
     s.strings.clear();
     s.duplicates.clear();
+    s.themeIcons.clear();
 }
 
 bool ResourceBundle::isLoaded() {
@@ -409,8 +414,19 @@ QIcon ResourceBundle::icon(int id) {
 
 QIcon ResourceBundle::themeIcon(const QString& name) {
     if (name.isEmpty()) return {};
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    const QString theme = QIcon::themeName() + u'\n' + QIcon::fallbackThemeName() + u'\n' +
+                          QIcon::themeSearchPaths().join(u'\n');
+    if (theme != s.themeIconsTheme) {
+        s.themeIcons.clear();
+        s.themeIconsTheme = theme;
+    }
+    if (const auto it = s.themeIcons.constFind(name); it != s.themeIcons.cend()) return *it;
     QIcon icon = QIcon::fromTheme(name);
-    return icon.isNull() ? QIcon() : icon;
+    if (icon.isNull()) icon = QIcon();
+    s.themeIcons.insert(name, icon);
+    return icon;
 }
 
 QPixmap ResourceBundle::toolbarImage(int toolbarId, int index) {

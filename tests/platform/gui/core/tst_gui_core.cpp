@@ -1141,6 +1141,13 @@ void TestGuiCore::userIconThemeComesFirst() {
     QIcon::setThemeName(QStringLiteral("hicolor"));
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
     QCOMPARE(QIcon::themeName(), QLatin1String(ResourceBundle::FallbackIconTheme));
+    // A name is looked up once for a theme: the same icon comes back.
+    const QIcon bundled = ResourceBundle::themeIcon(QStringLiteral("document-save"));
+    QCOMPARE(ResourceBundle::themeIcon(QStringLiteral("document-save")).cacheKey(),
+             bundled.cacheKey());
+    const QString save = QStringLiteral(":/mvres/icons/%1/16x16/document-save.png")
+                             .arg(ResourceBundle::FallbackIconTheme);
+    QCOMPARE(argb(bundled.pixmap(16).toImage()), argb(QImage(save)));
 
     // The user's own theme stays the theme.
     QIcon::setThemeSearchPaths(QStringList{themes.path()} + QIcon::themeSearchPaths());
