@@ -207,20 +207,29 @@ int FileVersion(mv::db::Database& db) {
 
 SchemaDiff CompareSchema(mv::db::Database& db) {
     SchemaDiff diff;
-    // Every table with its columns in one statement: a table_info per table costs a statement
-    // each, and the check runs at every start.
     const auto rows = db.QueryRows(QStringLiteral(
-        "SELECT m.name, c.name, c.type, c.pk FROM sqlite_master AS m "
-        "JOIN pragma_table_info(m.name) AS c "
-        "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%' ORDER BY m.name, c.cid"));
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+        "ORDER BY name"));
     QStringList present;
+    for (const auto& r : rows) present << r.value(0).toString();
+    // The columns of our tables in one statement rather than a table_info for each: the check
+    // runs at every start. Only our tables are looked into, as a table_info of each would:
+    // another program's table (a virtual one of a module not built in) may not open.
+    QVariantList ours;
+    QString marks;
+    for (const TableDef& t : Tables()) {
+        ours << t.name;
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
     // Each table's columns as table_info gives them: name, declared type, key position.
     QHash<QString, QList<QVariantList>> columns;
-    for (const auto& r : rows) {
-        const QString table = r.value(0).toString();
-        if (present.isEmpty() || present.last() != table) present << table;
-        columns[table].append({r.value(1), r.value(2), r.value(3)});
-    }
+    for (const auto& r : db.QueryRows(
+             QStringLiteral("SELECT m.name, c.name, c.type, c.pk FROM sqlite_master AS m "
+                            "JOIN pragma_table_info(m.name) AS c "
+                            "WHERE m.type = 'table' AND m.name IN (%1) ORDER BY m.name, c.cid")
+                 .arg(marks),
+             ours))
+        columns[r.value(0).toString()].append({r.value(1), r.value(2), r.value(3)});
     for (const QString& name : present) {
         if (FindTable(name)) continue;
         diff.problems << QStringLiteral("unexpected table %1").arg(name);
