@@ -138,6 +138,10 @@ void CPIMApp::PreloadStartBitmaps() {
     ids += {CMainFrame::ModuleToolbarId, CMainFrame::LauncherToolbarId, CFontBar::IDR,
             CMainFrame::CategoryToolbarId};
     ResourceBundle::preload(ids);
+    // The frame's menus and toolbars are read and parsed meanwhile too.
+    ResourceBundle::preloadLayouts({mv::data::kRecordMenu, mv::data::kLauncherMenu},
+                                   {CMainFrame::LauncherToolbarId, CMainFrame::ModuleToolbarId,
+                                    CMainFrame::CategoryToolbarId, CFontBar::IDR});
     // The font bar lists the font families: reading the font configuration takes a while and
     // the splash needs none of it. The pool is waited for when the application object goes.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
@@ -162,6 +166,8 @@ bool CPIMApp::OpenDocument() {
     RegisterBuiltInViews();
     m_doc = std::make_unique<CPIMDoc>();
     if (!m_doc->OnNewDocument()) return false;
+    // The file is opened and checked on a worker while the frame is built; the login joins it.
+    StartupServices().PrepareLogin();
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->OnCreate()) return false;
 

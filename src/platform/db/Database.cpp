@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <cstring>
+#include <utility>
 
 #include "platform/db/Dialect.h"
 #include "platform/db/FileCheck.h"
@@ -131,6 +132,18 @@ void Database::Close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+void Database::TakeConnection(Database& other) {
+    if (&other == this) return;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    Close();
+    m_db = std::exchange(other.m_db, nullptr);
+    m_path = std::exchange(other.m_path, QString());
+    m_readOnly = std::exchange(other.m_readOnly, false);
+    m_statements = std::exchange(other.m_statements, {});
+    m_log += std::exchange(other.m_log, {});
+    if (m_log.size() > kLogLimit) m_log.remove(0, m_log.size() - kLogLimit);
 }
 
 sqlite3_stmt* Database::TakeStatement(const QByteArray& sql) {

@@ -40,6 +40,10 @@ public:
     bool IsOpen() const;
     // Closes the connection; record sets still open on it are closed first.
     void Close();
+    // Closes this connection and takes over other's open one, with its kept statements and
+    // its statement log (appended to this one's); other is left closed. No record set may be
+    // open on other. Lets a connection be opened on a worker for one that others already use.
+    void TakeConnection(Database& other);
 
     QString FilePath() const;
     bool IsReadOnly() const;
