@@ -7,6 +7,8 @@
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
+#include "import/COutlookImportDlg.h"
+#include "ui/ImportDialog.h"
 
 namespace {
 
@@ -38,4 +40,6 @@ void RegisterBuiltInViews() {
     add(5, [] { return new CSecurityView; });
     add(7, [] { return new CDiaryView; });
     add(8, [] { return new CToDoView; });
+    // The views' import command (33136) opens the import dialog, which sits above them.
+    if (!HasImportDialogOpener()) mv::import::InstallImportDialog();
 }
