@@ -288,7 +288,7 @@ private:
 std::unique_ptr<FolderStore> FolderStore::open(const QString& root) {
     const QFileInfo info(root);
     if (root.isEmpty() || !info.isDir() || !info.isReadable()) return nullptr;
-    return std::unique_ptr<FolderStore>(new FolderStore(info.absoluteFilePath()));
+    return std::unique_ptr<FolderStore>(new FolderStore(QDir::cleanPath(info.absoluteFilePath())));
 }
 
 FolderStore::FolderStore(const QString& root) : m_root(std::make_unique<DirFolder>(root)) {}

@@ -86,7 +86,12 @@ void findBody(GMimeObject* object, BodySearch& found) {
     // A forwarded message inside is an attachment of this one, not its text.
     if (GMIME_IS_MESSAGE_PART(object) || !GMIME_IS_PART(object) || isAttachment(object)) return;
     GMimeContentType* type = g_mime_object_get_content_type(object);
-    if (!type || g_ascii_strcasecmp(g_mime_content_type_get_media_type(type), "text") != 0) return;
+    const char* media = type ? g_mime_content_type_get_media_type(type) : nullptr;
+    // A bare "Content-Type: text" (no subtype) is text too, though GMime does not read it so.
+    const char* header = g_mime_object_get_header(object, "Content-Type");
+    while (header && g_ascii_isspace(*header)) ++header;
+    const bool bareText = header && g_ascii_strncasecmp(header, "text", 4) == 0;
+    if (!bareText && (!media || g_ascii_strcasecmp(media, "text") != 0)) return;
     const char* sub = g_mime_content_type_get_media_subtype(type);
     // Any text but HTML reads as plain text (a bare "text" type among them).
     if (!sub || g_ascii_strcasecmp(sub, "html") != 0)
