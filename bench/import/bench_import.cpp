@@ -57,7 +57,8 @@ struct Files {
                                    "Content-Transfer-Encoding: quoted-printable\r\n\r\n")
                         .arg(i)
                         .toUtf8());
-            for (int l = 0; l < 30; ++l) f.write("A line of the message text, =C3=A4 and more.\r\n");
+            for (int l = 0; l < 30; ++l)
+                f.write("A line of the message text, =C3=A4 and more.\r\n");
             f.write("--BB\r\nContent-Type: text/html\r\n\r\n<p>the same as HTML</p>\r\n--BB--\r\n");
             mailFiles << path;
         }
@@ -173,8 +174,8 @@ void BM_DialogImportsContacts(benchmark::State& state) {
         state.ResumeTiming();
     }
     ActiveModuleView = nullptr;
-    state.counters["contacts_per_second"] =
-        benchmark::Counter(double(kContacts) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["contacts_per_second"] = benchmark::Counter(
+        double(kContacts) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SqliteInsertsContacts(benchmark::State& state) {
@@ -206,8 +207,8 @@ void BM_SqliteInsertsContacts(benchmark::State& state) {
         sqlite3_close(h);
         state.ResumeTiming();
     }
-    state.counters["contacts_per_second"] =
-        benchmark::Counter(double(kContacts) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["contacts_per_second"] = benchmark::Counter(
+        double(kContacts) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

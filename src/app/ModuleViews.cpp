@@ -4,10 +4,10 @@
 
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
+#include "import/COutlookImportDlg.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
-#include "import/COutlookImportDlg.h"
 #include "ui/ImportDialog.h"
 
 namespace {

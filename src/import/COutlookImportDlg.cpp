@@ -362,7 +362,8 @@ bool COutlookImportDlg::OpenSharedSets() {
         if (!m_pCounterSet) {
             m_pCounterSet = std::make_unique<CCounterSet>(db);
             m_pCounterSet->m_bKeysWhenUsed = true;
-            m_pCounterSet->Open(mv::db::RecordSet::dynaset, QStringLiteral("SELECT * FROM [Counters]"));
+            m_pCounterSet->Open(mv::db::RecordSet::dynaset,
+                                QStringLiteral("SELECT * FROM [Counters]"));
         }
     } catch (const mv::db::DbError& e) {
         gui::MessageService::current().showText(e.text(), gui::MB_OK | gui::MB_ICONSTOP);
@@ -413,10 +414,10 @@ bool COutlookImportDlg::WriteNewRow(mv::db::RecordSet& set, long counterIndex, q
 }
 
 bool COutlookImportDlg::ImportMailItem(const ms::Item& item, long* newId) {
-    const QDateTime date =
-        item.receivedTime.isValid() ? item.receivedTime.toLocalTime() : QDateTime::currentDateTime();
-    const QDateTime when(date.date(), QTime(date.time().hour(), date.time().minute(),
-                                            date.time().second()));
+    const QDateTime date = item.receivedTime.isValid() ? item.receivedTime.toLocalTime()
+                                                       : QDateTime::currentDateTime();
+    const QDateTime when(date.date(),
+                         QTime(date.time().hour(), date.time().minute(), date.time().second()));
     const QString title = item.get(ms::prop::Subject);
     const QString memo = ImportText(item);
     auto journal = [&](CJournalSet& set, long counter, long& current) {
@@ -594,9 +595,9 @@ void COutlookImportDlg::OnImportAll() {
     }
     progress.reset();
     if (imported == 0) return;
-    gui::MessageService::current().show(
-        IDS_ITEMS_IMPORTED, str(IDS_ITEMS_IMPORTED).arg(QLocale().toString(imported)),
-        gui::MB_OK | gui::MB_ICONINFORMATION);
+    gui::MessageService::current().show(IDS_ITEMS_IMPORTED,
+                                        str(IDS_ITEMS_IMPORTED).arg(QLocale().toString(imported)),
+                                        gui::MB_OK | gui::MB_ICONINFORMATION);
     AfterImport(contacts, lastId, OwnerName);
 }
 

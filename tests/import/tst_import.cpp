@@ -171,7 +171,6 @@ struct Fixture : mv::test::ViewFixture {
 
 }  // namespace
 
-
 class TestImport : public QObject {
     Q_OBJECT
 private slots:
@@ -291,10 +290,18 @@ void TestImport::mailImportsIntoEachJournal_data() {
     QTest::addColumn<QString>("dateColumn");
     QTest::addColumn<QString>("memoColumn");
     QTest::addColumn<int>("counter");
-    QTest::newRow("notepad") << 2 << "NotePad" << "date" << "memo" << 7;
-    QTest::newRow("communications") << 6 << "Calls" << "callDate" << "callNote" << 9;
-    QTest::newRow("diary") << 7 << "Diary" << "date" << "memo" << 10;
-    QTest::newRow("to-do") << 8 << "Todo" << "date" << "memo" << 11;
+    QTest::newRow("notepad") << 2 << "NotePad"
+                             << "date"
+                             << "memo" << 7;
+    QTest::newRow("communications") << 6 << "Calls"
+                                    << "callDate"
+                                    << "callNote" << 9;
+    QTest::newRow("diary") << 7 << "Diary"
+                           << "date"
+                           << "memo" << 10;
+    QTest::newRow("to-do") << 8 << "Todo"
+                           << "date"
+                           << "memo" << 11;
 }
 
 void TestImport::mailImportsIntoEachJournal() {
@@ -322,8 +329,9 @@ void TestImport::mailImportsIntoEachJournal() {
         return f.db.QueryValue("SELECT [" + c + "]" + where, {nextId});
     };
     QCOMPARE(col("title").toString(), u"Hello"_qs);
-    QCOMPARE(col(memoColumn).toString(),
-             u" Microsoft Outlook Import\r\nFrom: Ann Smith\r\nTo: Bob; Cy\r\n\r\nFirst line\nsecond "_qs);
+    QCOMPARE(
+        col(memoColumn).toString(),
+        u" Microsoft Outlook Import\r\nFrom: Ann Smith\r\nTo: Bob; Cy\r\n\r\nFirst line\nsecond "_qs);
     QCOMPARE(col(dateColumn).toString(), u"2021-03-04 05:06:07"_qs);
     if (module == 6) QCOMPARE(col("ownerID").toInt(), 42);
     QCOMPARE(f.count("Primary_Relation",
@@ -383,18 +391,21 @@ void TestImport::contactImport() {
     QCOMPARE(col("Password").toString(), u"bill"_qs);
     QCOMPARE(col("Notes").toString(), u"notes"_qs);
     QCOMPARE(col("stateID").toInt(), 0);
-    QCOMPARE(f.count("Primary_Relation",
-                     QStringLiteral("[ownerID] = %1 AND [dialogID] = 1 AND [primaryID] = 2").arg(id)),
-             1);
+    QCOMPARE(
+        f.count("Primary_Relation",
+                QStringLiteral("[ownerID] = %1 AND [dialogID] = 1 AND [primaryID] = 2").arg(id)),
+        1);
     // In the United States: country 187 and the addresses as they are.
     f.clickRow(1);
     f.clickImport();
     QCOMPARE(col("countryID").toInt(), 0);  // the first entry is unchanged
     const long usa = CurrentEntryID;
-    QCOMPARE(f.db.QueryValue("SELECT [countryID] FROM [AB] WHERE [cID] = ?", {qlonglong(usa)}).toInt(),
-             187);
-    QCOMPARE(f.db.QueryValue("SELECT [Adr1] FROM [AB] WHERE [cID] = ?", {qlonglong(usa)}).toString(),
-             u"1 Work St"_qs);
+    QCOMPARE(
+        f.db.QueryValue("SELECT [countryID] FROM [AB] WHERE [cID] = ?", {qlonglong(usa)}).toInt(),
+        187);
+    QCOMPARE(
+        f.db.QueryValue("SELECT [Adr1] FROM [AB] WHERE [cID] = ?", {qlonglong(usa)}).toString(),
+        u"1 Work St"_qs);
     // A contact without names, company or title.
     f.clickRow(2);
     f.clickImport();
@@ -477,7 +488,8 @@ void TestImport::importAllAndCancel() {
     int steps = 0;
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
-        if (auto* p = f.dlg->findChild<QProgressDialog*>("progress"); p && ++steps == 3) p->cancel();
+        if (auto* p = f.dlg->findChild<QProgressDialog*>("progress"); p && ++steps == 3)
+            p->cancel();
     });
     poll.start(0);
     QTest::mouseClick(f.dlg->findChild<QPushButton*>("importAll"), Qt::LeftButton);
@@ -536,8 +548,10 @@ void TestImport::corpusThroughTheDialog() {
     QCOMPARE(f.count("NotePad"), notes);
     // Values as written, non-ASCII included.
     auto ab = [&](const QString& name, const char* column) {
-        return f.db.QueryValue(QStringLiteral("SELECT [%1] FROM [AB] WHERE [NameL] = ?").arg(column),
-                               {name}).toString();
+        return f.db
+            .QueryValue(QStringLiteral("SELECT [%1] FROM [AB] WHERE [NameL] = ?").arg(column),
+                        {name})
+            .toString();
     };
     QCOMPARE(ab(u"安藤 ロイド"_qs, "Company"), u"グーグル"_qs);
     QCOMPARE(ab(u"安藤 ロイド"_qs, "NameF"), u"ロイド"_qs);
@@ -546,9 +560,11 @@ void TestImport::corpusThroughTheDialog() {
     QCOMPARE(ab(u"Joe Due"_qs, "countryID"), u"187"_qs);
     QCOMPARE(ab(u"安藤ロイド3"_qs, "Login"), u"9"_qs);
     auto memo = [&](const QString& title) {
-        return f.db.QueryValue("SELECT [memo] FROM [NotePad] WHERE [title] = ?", {title}).toString();
+        return f.db.QueryValue("SELECT [memo] FROM [NotePad] WHERE [title] = ?", {title})
+            .toString();
     };
-    QVERIFY(memo(u"Алфавит"_qs).startsWith(u" Microsoft Outlook Import\r\nFrom: Bug Reporter\r\n"_qs));
+    QVERIFY(
+        memo(u"Алфавит"_qs).startsWith(u" Microsoft Outlook Import\r\nFrom: Bug Reporter\r\n"_qs));
     QVERIFY(memo(u"まみむめも"_qs).contains(u"すみません。"_qs));
     QVERIFY(memo(u"Motörhead"_qs).contains(u"From: Mü\r\nTo: Helmut Kröger"_qs));
     // Kept: the next dialog opens on the same root without asking.

@@ -52,8 +52,7 @@ public:
                                     const QString& title) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
-    QString existingDirectory(QWidget* parent, const QString& caption,
-                              const QString& dir) override;
+    QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     bool print(QPrinter& printer, QWidget* parent) override;
     bool pageSetup(QPrinter& printer, QWidget* parent) override;
     int exec(QDialog& dialog) override;
@@ -85,8 +84,7 @@ public:
                                     const QString& title) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
-    QString existingDirectory(QWidget* parent, const QString& caption,
-                              const QString& dir) override;
+    QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     bool print(QPrinter& printer, QWidget* parent) override;
     bool pageSetup(QPrinter& printer, QWidget* parent) override;
     int exec(QDialog& dialog) override;

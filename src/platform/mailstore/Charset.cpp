@@ -1,8 +1,9 @@
 #include "platform/mailstore/Charset.h"
 
+#include <iconv.h>
+
 #include <QStringDecoder>
 #include <cerrno>
-#include <iconv.h>
 
 namespace mv::mailstore {
 

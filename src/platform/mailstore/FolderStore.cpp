@@ -79,8 +79,8 @@ public:
         } else {
             const bool tooLarge = length > FolderStore::kMaxMessageBytes;
             // A list shows headers only; a message too large to read whole shows them too.
-            QByteArray bytes = (full && !tooLarge) ? file.read(length)
-                                                   : file.read(qMin<qint64>(length, 1 << 20));
+            QByteArray bytes =
+                (full && !tooLarge) ? file.read(length) : file.read(qMin<qint64>(length, 1 << 20));
             if (ref.kind == ItemRef::MboxMessage) unquoteFrom(bytes);
             item = ReadMessage(bytes, !full || tooLarge);
             if (full && tooLarge) {
@@ -119,7 +119,9 @@ bool looksLikeFromLine(QByteArrayView line) {
     bool time = false;
     bool year = false;
     for (qsizetype i = 0; i + 2 < line.size(); ++i) {
-        auto digit = [&](qsizetype k) { return k < line.size() && line[k] >= '0' && line[k] <= '9'; };
+        auto digit = [&](qsizetype k) {
+            return k < line.size() && line[k] >= '0' && line[k] <= '9';
+        };
         if (line[i + 1] == ':' && digit(i) && digit(i + 2)) time = true;
         if (digit(i) && digit(i + 1) && digit(i + 2) && digit(i + 3) && !digit(i + 4) &&
             (i == 0 || !digit(i - 1)))
@@ -175,7 +177,8 @@ bool scanMbox(const QString& path, FileItems& items, const Progress& progress, q
         qint64 begin = data.indexOf('\n', starts[i]);
         begin = begin < 0 ? size : begin + 1;
         const qint64 end = i + 1 < starts.size() ? starts[i + 1] : size;
-        items.refs.push_back({ItemRef::MboxMessage, path, begin, qMax<qint64>(0, end - begin), false});
+        items.refs.push_back(
+            {ItemRef::MboxMessage, path, begin, qMax<qint64>(0, end - begin), false});
     }
     return true;
 }
@@ -270,8 +273,8 @@ private:
         if (m_loaded) return;
         m_loaded = true;
         const bool maildir = isMaildir();
-        const QFileInfoList dirs =
-            QDir(m_path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
+        const QFileInfoList dirs = QDir(m_path).entryInfoList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
         for (const QFileInfo& d : dirs) {
             if (maildir && isMaildirPart(d.fileName())) continue;
             m_folders.push_back(std::make_unique<DirFolder>(d.filePath()));

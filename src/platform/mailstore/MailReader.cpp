@@ -21,8 +21,7 @@ void initGMime() {
         g_mime_init();
         // Raw 8-bit headers: UTF-8 when they are, else the usual Western charset.
         static const char* fallback[] = {"UTF-8", "windows-1252", nullptr};
-        g_mime_parser_options_set_fallback_charsets(g_mime_parser_options_get_default(),
-                                                    fallback);
+        g_mime_parser_options_set_fallback_charsets(g_mime_parser_options_get_default(), fallback);
     });
 }
 
@@ -80,7 +79,8 @@ void findBody(GMimeObject* object, BodySearch& found) {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multi = GMIME_MULTIPART(object);
         const int n = g_mime_multipart_get_count(multi);
-        for (int i = 0; i < n && !found.plain; ++i) findBody(g_mime_multipart_get_part(multi, i), found);
+        for (int i = 0; i < n && !found.plain; ++i)
+            findBody(g_mime_multipart_get_part(multi, i), found);
         return;
     }
     // A forwarded message inside is an attachment of this one, not its text.
@@ -110,7 +110,8 @@ QString decodeEntities(QString text) {
         out += QStringView(text).mid(last, m.capturedStart() - last);
         bool ok = false;
         const uint code = m.captured(2).toUInt(&ok, m.captured(1).isEmpty() ? 10 : 16);
-        if (ok && code > 0 && code < 0x110000) out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        if (ok && code > 0 && code < 0x110000)
+            out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         last = m.capturedEnd();
     }
     out += QStringView(text).mid(last);
@@ -131,9 +132,8 @@ QString htmlToText(QString html) {
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
                                             QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression breaks(
-        QStringLiteral("<(br|/p|/div|/tr|/h[1-6]|/li)\\b[^>]*>"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression breaks(QStringLiteral("<(br|/p|/div|/tr|/h[1-6]|/li)\\b[^>]*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     static const QRegularExpression spaces(QStringLiteral("[ \\t\\r\\n]+"));
     html.remove(comment);
@@ -168,7 +168,8 @@ Item ReadMessage(const QByteArray& message, bool headersOnly) {
     Item item;
     item.kind = ItemKind::Mail;
     const QByteArray bytes = headersOnly ? HeaderBlock(message) : message;
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
+    GMimeStream* stream =
+        g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
     GMimeMessage* msg = g_mime_parser_construct_message(parser, nullptr);

@@ -34,10 +34,8 @@ MemoryFolder& MemoryFolder::addMail(const QString& subject, const QString& sende
                                     const QString& body) {
     Item item;
     item.kind = ItemKind::Mail;
-    item.text = {{prop::Subject, subject},
-                 {prop::SenderName, sender},
-                 {prop::To, to},
-                 {prop::Body, body}};
+    item.text = {
+        {prop::Subject, subject}, {prop::SenderName, sender}, {prop::To, to}, {prop::Body, body}};
     item.receivedTime = received;
     return addItem(std::move(item));
 }

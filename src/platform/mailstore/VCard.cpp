@@ -9,7 +9,8 @@ namespace mv::mailstore {
 namespace {
 
 bool startsWithNoCase(QByteArrayView line, QByteArrayView word) {
-    return line.size() >= word.size() && line.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    return line.size() >= word.size() &&
+           line.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
 QByteArrayView trimEnd(QByteArrayView line) {
@@ -18,10 +19,10 @@ QByteArrayView trimEnd(QByteArrayView line) {
 }
 
 struct Property {
-    QByteArray name;                         // upper case, group removed
-    std::vector<QByteArray> types;           // TYPE values and bare parameters, upper case
-    QByteArray encoding, charset, valueType; // upper case
-    QByteArray value;                        // raw bytes after the colon
+    QByteArray name;                          // upper case, group removed
+    std::vector<QByteArray> types;            // TYPE values and bare parameters, upper case
+    QByteArray encoding, charset, valueType;  // upper case
+    QByteArray value;                         // raw bytes after the colon
 };
 
 // The first colon not inside a quoted parameter value.
@@ -29,8 +30,10 @@ qsizetype valueColon(const QByteArray& line) {
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (c == '"') quoted = !quoted;
-        else if (c == ':' && !quoted) return i;
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ':' && !quoted)
+            return i;
     }
     return -1;
 }
@@ -323,9 +326,9 @@ Item ReadCard(QByteArrayView card) {
     setOnce(item, prop::FirstName, name.value(1).trimmed());
     setOnce(item, prop::MiddleName, name.value(2).trimmed());
     if (formatted.isEmpty())
-        formatted = joinNonEmpty({name.value(3), name.value(1), name.value(2), name.value(0),
-                                  name.value(4)},
-                                 QStringLiteral(" "));
+        formatted = joinNonEmpty(
+            {name.value(3), name.value(1), name.value(2), name.value(0), name.value(4)},
+            QStringLiteral(" "));
     setOnce(item, prop::FullName, formatted);
     if (!notes.isEmpty()) item.text.insert(prop::Body, notes.join(QLatin1Char('\n')));
     if (formatted.isEmpty() && !item.text.contains(prop::CompanyName))

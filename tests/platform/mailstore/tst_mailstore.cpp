@@ -9,7 +9,8 @@ using namespace mv::mailstore;
 
 namespace {
 
-const QString kCorpus = QDir::cleanPath(QFileInfo(QStringLiteral(MV_IMPORT_CORPUS)).absoluteFilePath());
+const QString kCorpus =
+    QDir::cleanPath(QFileInfo(QStringLiteral(MV_IMPORT_CORPUS)).absoluteFilePath());
 
 // The store whose one store is the corpus folder "import": folders "mail" (with "maildir"
 // and "mbox" below) and "vcard".
@@ -107,8 +108,8 @@ void TestMailStore::corpusContacts_data() {
     row("vcard/v21-android-multi.vcf @94", "", "", "", "jane.doe@company.com", "", noName);
     row("vcard/v21-android-multi.vcf @188", u"Ñ Ñ Ñ Ñ Ñ"_qs, "", "", "", "123456789");
     row("vcard/v21-android-multi.vcf @448", u"Ñ Ñ Ñ Ñ Ñ Ñ Ñ Ñ Ñ Ñ Ñ"_qs, "", "", "", "123456");
-    row("vcard/v21-android-multi.vcf @1348", u"Ñ Ñ Ñ Ñ"_qs, u"Ñ Ñ Ñ"_qs,
-        u"ÑÑÑÑÑÑÑÑÑÑÑÑ"_qs, "bob@company.com", "123456");
+    row("vcard/v21-android-multi.vcf @1348", u"Ñ Ñ Ñ Ñ"_qs, u"Ñ Ñ Ñ"_qs, u"ÑÑÑÑÑÑÑÑÑÑÑÑ"_qs,
+        "bob@company.com", "123456");
     row("vcard/v21-android-multi.vcf @3333", u"ÑÑÑÑ"_qs, "", QString(44, QChar(0xD1)),
         "henry@company.com", "55556666");
     row("vcard/v21-complicated.vcf @0", "Joe Due", "Forrest", "Gump Shrimp Co.",
@@ -119,8 +120,7 @@ void TestMailStore::corpusContacts_data() {
         "mike.angstadt@gmail.com", "(111) 555-1111");
     row("vcard/v21-qp-utf8-multi.vcf @0", "", "", "Bike Shop", "", "");
     row("vcard/v21-qp-utf8-multi.vcf @345", "Field after Address broken", "Broken", "", "", "");
-    row("vcard/v21-qp-utf8-multi.vcf @789", "Field after Address not broken", "Broken", "", "",
-        "");
+    row("vcard/v21-qp-utf8-multi.vcf @789", "Field after Address not broken", "Broken", "", "", "");
     row("vcard/v21-qp-utf8-multi.vcf @1225", "Dr. med. Surname Name", "Surname", "", "", "");
     row("vcard/v21-qp-utf8-multi.vcf @1842", "Second Doctor", "Second", "", "", "");
     row("vcard/v21-sjis-multi.vcf @0", u"安藤ロイド3"_qs, "", "", "", "9");
@@ -134,8 +134,7 @@ void TestMailStore::corpusContacts_data() {
         "Frank_Dawson@Lotus.com", "+1-919-676-9515");
     row("vcard/v30-rfc2426-two.vcf @370", "Tim Howes", "", "Netscape Communications Corp.",
         "howes@netscape.com", "+1-415-937-3419");
-    row("vcard/v30-utf8-foldsplit.vcf @0", QString(u"βγδεαβγδ1"_qs).repeated(11), "",
-        "", "", "");
+    row("vcard/v30-utf8-foldsplit.vcf @0", QString(u"βγδεαβγδ1"_qs).repeated(11), "", "", "", "");
     row("vcard/v40-full.vcf @0", "Dr. John Q. Public, III", "John", "Example Corp.",
         "john.public@example.com", "+1-555-555-5555");
     row("vcard/v40-group.vcf @0", "The Doe Family", "", "", "", "");
@@ -184,7 +183,8 @@ void TestMailStore::corpusMail_data() {
     row("mail/base64-outlook-8bithdr.eml", u"Die Hasen und die Frösche (Microsoft Outlook 00)"_qs,
         "Doug Sauder", u"Jürgen Schmürgen"_qs, u"Die Hasen und die Frösche"_qs);
     row("mail/euckr-base64-fromline.eml", u"NOTE: 한국말로 하는 것"_qs, "Jamis Buck",
-        "willard15georgina@jamis.backpackit.com", u"대부분의 마찬가지로, 우리는 하나님을 믿습니다."_qs);
+        "willard15georgina@jamis.backpackit.com",
+        u"대부분의 마찬가지로, 우리는 하나님을 믿습니다."_qs);
     row("mail/html-only-eudora.eml", u"Die Hasen und die Frösche"_qs, "Doug Sauder",
         u"Heinz Müller"_qs, u"Die Hasen und die Frösche"_qs);
     row("mail/iso2022jp.eml", u"まみむめも"_qs, "Mikel Lindsaar", u"みける"_qs, u"すみません。"_qs);
@@ -209,8 +209,8 @@ void TestMailStore::corpusMail_data() {
         "magick-developer@imagemagick.org",
         "The problem with general font metrics in ImageMagick is that there are");
     // "From time to time" in the body is no separator.
-    row("mail/mbox/unquoted-from.mbox @55", "unquoted From in body; extra info on From line",
-        "foo", "", "Hello");
+    row("mail/mbox/unquoted-from.mbox @55", "unquoted From in body; extra info on From line", "foo",
+        "", "Hello");
 }
 
 void TestMailStore::corpusMail() {
@@ -271,8 +271,9 @@ void TestMailStore::vcardDecoding_data() {
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jos\xC3\r\n \xA9 X\r\nEND:VCARD\r\n")
         << prop::FullName << u"José X"_qs;
     QTest::newRow("2.1 quoted-printable soft break, then charset")
-        << QByteArray("BEGIN:VCARD\nVERSION:2.1\nFN;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:M=FC=\n"
-                      "ller\nEND:VCARD\n")
+        << QByteArray(
+               "BEGIN:VCARD\nVERSION:2.1\nFN;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:M=FC=\n"
+               "ller\nEND:VCARD\n")
         << prop::FullName << u"Müller"_qs;
     QTest::newRow("escapes in a structured value")
         << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:A\nORG:Smith\\, Jones\\; Co;Unit\nEND:VCARD\n")
@@ -281,17 +282,20 @@ void TestMailStore::vcardDecoding_data() {
         << QByteArray("BEGIN:VCARD\nVERSION:4.0\nFN:A\nNOTE:one\\ntwo\nEND:VCARD\n") << prop::Body
         << u"one\ntwo"_qs;
     QTest::newRow("4.0 tel uri")
-        << QByteArray("BEGIN:VCARD\nVERSION:4.0\nFN:A\nTEL;VALUE=uri;TYPE=home:tel:+1-555\nEND:VCARD\n")
+        << QByteArray(
+               "BEGIN:VCARD\nVERSION:4.0\nFN:A\nTEL;VALUE=uri;TYPE=home:tel:+1-555\nEND:VCARD\n")
         << prop::HomeTelephoneNumber << u"+1-555"_qs;
     QTest::newRow("grouped property")
-        << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:A\nitem1.EMAIL;TYPE=INTERNET:a@b.c\nEND:VCARD\n")
+        << QByteArray(
+               "BEGIN:VCARD\nVERSION:3.0\nFN:A\nitem1.EMAIL;TYPE=INTERNET:a@b.c\nEND:VCARD\n")
         << prop::Email1Address << u"a@b.c"_qs;
     QTest::newRow("no FN: the name from N")
         << QByteArray("BEGIN:VCARD\nVERSION:2.1\nN:Doe;Jane;;Dr.;\nEND:VCARD\n") << prop::FullName
         << u"Dr. Jane Doe"_qs;
     QTest::newRow("work address and country")
-        << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:A\nADR;TYPE=WORK:;;1 Main St;Town;ST;12345;"
-                      "United States of America\nEND:VCARD\n")
+        << QByteArray(
+               "BEGIN:VCARD\nVERSION:3.0\nFN:A\nADR;TYPE=WORK:;;1 Main St;Town;ST;12345;"
+               "United States of America\nEND:VCARD\n")
         << prop::BusinessAddressCountry << u"United States of America"_qs;
 }
 
@@ -333,8 +337,9 @@ void TestMailStore::badInput() {
     QByteArray binary(4096, '\0');
     for (int i = 0; i < binary.size(); ++i) binary[i] = char((i * 37) & 0xFF);
     writeFile(f + "/binary.eml", binary);
-    writeFile(f + "/truncated.eml", "Subject: cut\r\nFrom: a@b.c\r\nContent-Type: multipart/mixed; "
-                                    "boundary=Q\r\n\r\n--Q\r\nContent-Type: text/plain\r\n\r\nhal");
+    writeFile(f + "/truncated.eml",
+              "Subject: cut\r\nFrom: a@b.c\r\nContent-Type: multipart/mixed; "
+              "boundary=Q\r\n\r\n--Q\r\nContent-Type: text/plain\r\n\r\nhal");
     writeFile(f + "/bad-charset.eml",
               "Subject: =?x-no-such?Q?abc?=\r\nContent-Type: text/plain; charset=x-no-such\r\n\r\n"
               "caf\xE9\r\n");
@@ -426,7 +431,8 @@ void TestMailStore::progressStops() {
 void TestMailStore::memoryStore() {
     MemoryStore store;
     MemoryFolder& s = store.addStore("S");
-    s.addFolder("Inbox").addMail("Hi", "Ann", "Bob", QDateTime(QDate(2020, 1, 2), QTime(3, 4)), "b");
+    s.addFolder("Inbox").addMail("Hi", "Ann", "Bob", QDateTime(QDate(2020, 1, 2), QTime(3, 4)),
+                                 "b");
     s.addFolder("Contacts", true).addContact({{prop::FullName, "Ann"}});
     QCOMPARE(store.storeCount(), 1);
     QVERIFY(!store.store(2));
