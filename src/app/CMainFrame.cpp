@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -496,6 +497,15 @@ void CMainFrame::OnCategoryChange() {
     const int curS = managers->CurrentSecondaryIndex(m);
     const int curP = managers->CurrentPrimaryIndex(m);
     if (s == curS && p == curP) return;
+    // The view's changes are saved under the categories they were made in, before the
+    // managers change; a refused save keeps the view and puts the lists back.
+    if (!ActiveModuleView->SaveBeforeCategoryChange()) {
+        const QSignalBlocker blockS(CategoryBar()->SecondaryList);
+        const QSignalBlocker blockP(CategoryBar()->PrimaryList);
+        CategoryBar()->SecondaryList->setCurrentIndex(curS);
+        CategoryBar()->PrimaryList->setCurrentIndex(curP);
+        return;
+    }
     if (s != curS) managers->SelectSecondaryByIndex(m, s);
     if (p != curP) {
         managers->SelectPrimaryByIndex(m, p);

@@ -2,9 +2,11 @@
 
 #include <QHash>
 
+#include "addressbook/CAddressBookView.h"
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
 #include "import/COutlookImportDlg.h"
+#include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
@@ -36,8 +38,10 @@ void RegisterBuiltInViews() {
         if (!HasModuleView(module)) RegisterModuleView(module, std::move(f));
     };
     add(0, [] { return new CDataCentral; });
+    add(1, [] { return new CAddressBookView; });
     add(2, [] { return new CNotepadView; });
     add(5, [] { return new CSecurityView; });
+    add(6, [] { return new CCallView; });
     add(7, [] { return new CDiaryView; });
     add(8, [] { return new CToDoView; });
     // The views' import command (33136) opens the import dialog, which sits above them.

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QTreeWidget>
 
+#include "addressbook/CAddressBookView.h"
 #include "data/CCallSet.h"
 #include "data/CCounterSet.h"
 #include "data/CJournalSet.h"
@@ -64,18 +65,6 @@ int activeModule() { return ActiveModuleView ? ActiveModuleView->ModuleId : 0; }
 
 // A failed step that its operation has already reported.
 struct StepReported {};
-
-// The display name of an address-book entry: the names, then company and title.
-QString DisplayName(const CPIMSet& set) {
-    QStringList names;
-    for (const QString* s : {&set.m_NameF, &set.m_NameM, &set.m_NameL})
-        if (!s->isEmpty()) names << *s;
-    QStringList parts;
-    if (!names.isEmpty()) parts << names.join(QLatin1Char(' '));
-    if (!set.m_Company.isEmpty()) parts << set.m_Company;
-    if (!set.m_Title.isEmpty()) parts << set.m_Title;
-    return parts.isEmpty() ? QStringLiteral("N/A") : parts.join(QStringLiteral(", "));
-}
 
 QString ImportText(const ms::Item& item) {
     return QStringLiteral(" Microsoft Outlook Import\r\nFrom: ") + item.get(ms::prop::SenderName) +
@@ -505,7 +494,8 @@ bool COutlookImportDlg::ImportContactItem(const ms::Item& item, long* newId) {
     set.m_PM = item.get(p::CarTelephoneNumber);
     set.m_PAC = QString();
     set.m_PP = item.get(p::PagerNumber);
-    const QString ownerName = DisplayName(set);
+    const QString ownerName = CAddressBookView::DisplayName(set.m_NameF, set.m_NameM, set.m_NameL,
+                                                            set.m_Company, set.m_Title);
     if (!WriteNewRow(set, mv::data::kCounterAB, &set.m_cID, newId)) return false;
     CurrentEntryID = *newId;
     OwnerName = ownerName;

@@ -34,21 +34,16 @@ namespace gui = mv::gui;
 namespace {
 
 constexpr long kMaxBodyChars = 10240000;
+constexpr unsigned IDS_PASTED_IMAGES_DROPPED = 51563;
 
 // The width of a column of the set's table, as the file's layout gives it.
-int columnWidth(const RecordSet& set, QLatin1String column) {
+int columnWidth(const RecordSet& set, const QString& column) {
     QString table = set.GetDefaultSQL();
     table.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     if (const mv::data::TableDef* t = mv::data::FindTable(table))
         for (const mv::data::ColumnDef& c : t->columns)
             if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.width;
     return 0;
-}
-
-// Handlers of control events: nothing thrown may leave the event.
-template <class F>
-auto guarded(F f) {
-    return [f](auto&&... args) { gui::runGuarded([&] { f(args...); }); };
 }
 
 }  // namespace
@@ -109,6 +104,9 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     connect(m_wndCalendar, &CMsacal70::event4, this, guarded([this] { OnCalendarEvent4(); }));
     connect(m_wndBody, &CRichText::change, this, [this] { OnRichTextChange(); });
     connect(m_wndBody, &CRichText::keyPress, this, [this](short& key) { OnRichTextKeyPress(key); });
+    // The user sees in the status bar that the note will not keep the pasted pictures.
+    connect(m_wndBody, &CRichText::pastedImagesDropped, this,
+            [] { setPane(0, str(IDS_PASTED_IMAGES_DROPPED)); });
     connect(m_wndList, &gui::ListView::itemChanged, this,
             guarded([this](int item, unsigned o, unsigned n) { OnItemChanged(item, o, n); }));
     connect(m_wndList, &gui::ListView::columnClick, this,
@@ -220,6 +218,8 @@ void CJournalView::OpenRecordsets() {
     }
 }
 
+QString CJournalView::ReopenFilter() const { return m_pSet->m_strFilter; }
+
 QString CJournalView::FilterClause() const { return ViewCategoryFilterFor(m_module.moduleId); }
 
 void CJournalView::BuildFilter() {
@@ -269,6 +269,12 @@ void CJournalView::ResetModified(bool cancel) {
     if (cancel) m_pSet->CancelUpdate();
     m_bBodyChanged = false;
     m_wndTitle->setModified(false);
+}
+
+bool CJournalView::SaveBeforeCategoryChange() {
+    // Saved now, a new record takes the links of the categories it was started under.
+    if (EditMode != EditAdding && EditMode != EditBrowsing) return true;
+    return SavePrompt();
 }
 
 void CJournalView::OnBroadcast(int code) {
@@ -449,11 +455,11 @@ void CJournalView::ClearFields() {
 }
 
 int CJournalView::titleWidth() const {
-    const int w = columnWidth(*m_pSet, QLatin1String("title"));
+    const int w = columnWidth(*m_pSet, QStringLiteral("title"));
     return w > 0 ? w : 32767;
 }
 
-int CJournalView::memoWidth() const { return columnWidth(*m_pSet, QLatin1String("memo")); }
+int CJournalView::memoWidth() const { return columnWidth(*m_pSet, m_module.memoColumn); }
 
 // --- window title and fields -----------------------------------------------------------
 
@@ -472,7 +478,4 @@ void CJournalView::setFieldsEditable(bool on) {
     m_wndTitle->setReadOnly(!on);
 }
 
-void CJournalView::setWindowTitleText(const QString& title) {
-    if (IFrameHost* host = FrameHost())
-        if (QWidget* w = host->FrameWindow()) w->setWindowTitle(title);
-}
+void CJournalView::setWindowTitleText(const QString& title) { mv::ui::setFrameTitle(title); }

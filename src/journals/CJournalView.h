@@ -75,6 +75,7 @@ public:
         int* listStyle = nullptr;
         // The first open runs the set's default SQL; openSql is then the reopen's only.
         bool openWithDefaultSql = false;
+        QString memoColumn = QStringLiteral("memo");  // the column that stores the body
     };
 
     // The members of the set's row that the view reads and writes.
@@ -98,6 +99,7 @@ public:
     void ApplyColors() override;
     void ApplyFont(int keep) override;
     bool HideControls() override;
+    bool SaveBeforeCategoryChange() override;
     void OnBroadcast(int code) override;
     mv::db::RecordSet* GetRecordset() override { return m_pSet.get(); }
     bool IsEmpty() override;
@@ -175,6 +177,9 @@ protected:
     virtual void ExchangeExtraOnSave() {}
     // Deletes the shown record's row (the table statement of the journal's set).
     virtual void DeleteCurrentRecord() = 0;
+    // The filter the set is opened again with when a delete left its row in the table (the
+    // requery that follows builds the whole filter).
+    virtual QString ReopenFilter() const;
     // Whether a pending new record is offered for saving when the calendar's year changes.
     virtual bool SavesPendingOnYearChange() const { return true; }
     // The enable rule of Undo: the body was changed by the user.

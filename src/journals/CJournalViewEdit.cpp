@@ -259,6 +259,7 @@ void CJournalView::OnDelete() {
     // reopens and requeries.
     if (ListDeletedRecord()) return;
     m_pSet->Close();
+    m_pSet->m_strFilter = ReopenFilter();
     m_pSet->Open(RecordSet::dynaset, m_module.openSql);
     Requery();
 }

@@ -116,6 +116,6 @@ long CJournalView::findFrom(long row, bool down, bool matchCase, const QString& 
     // The stored rows are read and compared as they are (no pattern, no SQL made from the
     // text); without match case only the letters A to Z are folded, on both sides.
     const QSet<qint64> keys =
-        m_pSet->KeysWithText({QStringLiteral("title"), QStringLiteral("memo")}, text, matchCase);
+        m_pSet->KeysWithText({QStringLiteral("title"), m_module.memoColumn}, text, matchCase);
     return m_pSet->NextRowWithKey(row, down ? 1 : -1, keys);
 }

@@ -109,6 +109,10 @@ public:
     // Hides the view's controls before the view is left; false when it must stay (a pending
     // save was refused: its text is kept and the module switch or exit stops).
     virtual bool HideControls() { return true; }
+    // The category bar is about to change what the view lists: unsaved changes are offered
+    // for saving first, so a record is filed under the categories it was written in. False
+    // when the save was refused (its text kept): the category change stops.
+    virtual bool SaveBeforeCategoryChange() { return true; }
     virtual void OnBroadcast(int code) { Q_UNUSED(code); }
     virtual mv::db::RecordSet* GetRecordset() { return nullptr; }
     // TRUE when the view's set has no row to show.

@@ -350,6 +350,16 @@ void CRichText::keyPressEvent(QKeyEvent* e) {
             if (e->text().size() == 1) code = short(e->text().at(0).unicode());
             break;
     }
+    // The standard edit keys are the body's own: it takes them before the menu's shortcuts do
+    // (a shortcut override), and on X11 their control character is no key to type either.
+    for (const QKeySequence::StandardKey k :
+         {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::SelectAll}) {
+        if (e->matches(k)) {
+            QTextEdit::keyPressEvent(e);
+            return;
+        }
+    }
     // A control chord (Ctrl+I, Ctrl+M, ...) carries a control character on X11; it is a
     // command key that no shortcut took (its command is disabled), not a tab or a line to type.
     const Qt::KeyboardModifiers chord = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
@@ -459,6 +469,7 @@ void CRichText::insertPasted(const QMimeData* source) {
         noLink.setAnchorHref(QString());
         all.mergeCharFormat(noLink);
         textCursor().insertFragment(QTextDocumentFragment(&pasted));
+        if (!images.empty()) emit pastedImagesDropped();
         return;
     }
     if (room <= 0) {

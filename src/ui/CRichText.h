@@ -13,6 +13,8 @@ class QPagedPaintDevice;
 // The rich-text body of the journal views and the import preview.
 // change fires for changes the user makes (typing, pasting, cutting, undo, dropping), never for
 // what the program sets through this class, except while it handles a key press of the user.
+// Pasted rich text comes in as text and formatting; pictures in it are left out, and
+// pastedImagesDropped says so.
 // keyPress passes the character code of a key the user presses (9 Tab, 13 Enter, 8 Backspace,
 // 27 Escape, otherwise the character); a handler may set it to 0 to swallow the key or to
 // another code to type that instead. With a handler connected, Tab and Enter are left to it.
@@ -63,6 +65,8 @@ public:
 signals:
     void change();
     void keyPress(short& keyAscii);
+    // Pasted rich text held pictures, which the body cannot keep: they were left out.
+    void pastedImagesDropped();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -17,5 +17,6 @@ void OpenImportDialog();
 // entry. Implemented by the address-book view; the import asks the active view for it.
 struct IRequeryAndSelect {
     virtual ~IRequeryAndSelect() = default;
-    virtual void RequeryAndSelect(long id) = 0;
+    // False when the view did not requery (a pending change whose save was refused).
+    virtual bool RequeryAndSelect(long id) = 0;
 };

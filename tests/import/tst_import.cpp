@@ -36,7 +36,10 @@ struct FakeView : CMVView, IRequeryAndSelect {
     explicit FakeView(int module) : CMVView(0) { ModuleId = module; }
     bool IsEmpty() override { return false; }
     void OnBroadcast(int code) override { broadcasts << code; }
-    void RequeryAndSelect(long id) override { selected << long(id); }
+    bool RequeryAndSelect(long id) override {
+        selected << long(id);
+        return true;
+    }
     QList<int> broadcasts;
     QList<long> selected;
 };

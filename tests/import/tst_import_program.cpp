@@ -1,10 +1,11 @@
 // The whole program on a fresh installation folder: a contact imported from a vCard of the
-// corpus while the address book is in front, a mail message imported into the notepad through
-// the notepad's import command, and both found again after a restart.
+// corpus through the address book's import command, a mail message imported into the notepad
+// through the notepad's, and both found again after a restart.
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "addressbook/CAddressBookView.h"
 #include "app/CDataCentral.h"
 #include "app/CMainFrame.h"
 #include "app/CPIMApp.h"
@@ -31,15 +32,6 @@ namespace {
 constexpr int kAddressBookCommand = 33000;
 constexpr int kNotepadCommand = 32794;
 constexpr int kImportCommand = 33136;
-
-// In place of the address-book view, which another part of the program brings: it takes the
-// import's request to show the new entry.
-struct AddressBookStandIn : CMVView, IRequeryAndSelect {
-    AddressBookStandIn() : CMVView(0) {}
-    bool IsEmpty() override { return false; }
-    void RequeryAndSelect(long id) override { lastSelected = id; }
-    inline static long lastSelected = 0;
-};
 
 QTreeWidgetItem* find(QTreeWidget* tree, const QStringList& path) {
     QTreeWidgetItem* at = nullptr;
@@ -103,7 +95,6 @@ void TestImportProgram::importedRowsSurviveARestart() {
     fixture.answerLogin(QStringLiteral("alice"), QStringLiteral("pw1"));
     fixture.profile.WriteProfileString("Import", "Root",
                                        QDir::cleanPath(QStringLiteral(MV_IMPORT_CORPUS "/..")));
-    if (!HasModuleView(1)) RegisterModuleView(1, [] { return new AddressBookStandIn; });
 
     long contactId = 0;
     {
@@ -111,15 +102,14 @@ void TestImportProgram::importedRowsSurviveARestart() {
         QVERIFY(app.InitInstance());
         QVERIFY(!UserLogin.LoginPending());
 
-        QVERIFY(switchTo<AddressBookStandIn>(app, kAddressBookCommand));
+        QVERIFY(switchTo<CAddressBookView>(app, kAddressBookCommand));
         bool done = false;
         fixture.dialogs.onExec("390", importRow({"import", "vcard"}, u"安藤 ロイド"_qs, &done));
-        OpenImportDialog();
+        QVERIFY(app.Router().execute(kImportCommand));
         QVERIFY(done);
         QCOMPARE(fixture.messages.last().id, 59699u);
         contactId = CurrentEntryID;
         QVERIFY(contactId > 0);
-        QCOMPARE(AddressBookStandIn::lastSelected, contactId);
         QCOMPARE(OwnerName, u"ロイド 安藤 ロイド, グーグル"_qs);
 
         CNotepadView* notepad = switchTo<CNotepadView>(app, kNotepadCommand);

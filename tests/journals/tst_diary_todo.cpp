@@ -1,9 +1,13 @@
-// The diary (module 7) and the things to do (module 8) through their real views: what differs
-// from the notepad (table, statements, counter, globals, titles, Undo, the year event while
-// adding), the add, change, delete and sort cycle, and the to-do reminder for a thing to do
-// saved through the view.
+// The diary (module 7), the things to do (module 8) and the communications of the current
+// address-book entry (module 6) through their real views: what differs from the notepad (table,
+// statements, counter, globals, titles, Undo, the year event while adding, the owner), the add,
+// change, delete, find and sort cycle, the save question before leaving, a category change and
+// find, and the to-do reminder for a thing to do saved through the view.
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
 #include <functional>
@@ -12,12 +16,14 @@
 #include "app/WorkerThreads.h"
 #include "categories/CCategoryManager.h"
 #include "data/CurrentIds.h"
+#include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
 #include "journals/EmptyHint.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordSet.h"
+#include "platform/gui/FindDialog.h"
 #include "platform/gui/MessageService.h"
 #include "platform/gui/ResourceBundle.h"
 #include "support/CategoryManagers.h"
@@ -34,6 +40,10 @@ namespace {
 
 constexpr auto at = mv::test::At;
 constexpr int kUndo = 57643;
+constexpr int kFind = 57636;
+// The current address-book entry of the communications, and another entry.
+constexpr long kOwner = 501;
+constexpr long kOtherOwner = 502;
 
 QString str(int id) { return ResourceBundle::LoadString(id); }
 
@@ -50,6 +60,25 @@ struct Journal {
     QDateTime* currentDate;
     QString* sort;
     std::function<CJournalView*()> make;
+    QString dateColumn = QStringLiteral("date");
+    QString memoColumn = QStringLiteral("memo");
+    bool owned = false;  // the records belong to the current address-book entry
+
+    QString dateSort() const { return QLatin1Char('[') + dateColumn + QLatin1Char(']'); }
+    // The window title while record id with that title is shown, and in the empty state.
+    QString shownTitle(long id, const QString& title) const {
+        return QStringLiteral("%1 %2 %3, %4")
+            .arg(str(nameString), str(59673), QString::number(id), owned ? OwnerName : title);
+    }
+    QString emptyTitle() const {
+        return QStringLiteral("%1: %2").arg(str(nameString), owned ? OwnerName : str(59679));
+    }
+    QString deleteStatement(long id) const {
+        return owned ? QStringLiteral("DELETE * FROM Calls WHERE ([cID] = %1 AND [ownerID] = %2)")
+                           .arg(id)
+                           .arg(kOwner)
+                     : QStringLiteral("DELETE * FROM %1 WHERE [cID] = %2").arg(table).arg(id);
+    }
 };
 
 Journal journal(int module) {
@@ -77,6 +106,21 @@ Journal journal(int module) {
                 &CurrentToDoDate,
                 &ToDoSort,
                 [] { return new CToDoView; }};
+    if (module == CCallView::kModuleId)
+        return {module,
+                QStringLiteral("Calls"),
+                9,
+                QStringLiteral("Communications Calendar Subject"),
+                59667,
+                33076,
+                &CurrentCallID,
+                &CurrentCallTitle,
+                &CurrentCallDate,
+                &CallSort,
+                [] { return new CCallView; },
+                QStringLiteral("callDate"),
+                QStringLiteral("callNote"),
+                true};
     return {module,
             QStringLiteral("NotePad"),
             7,
@@ -92,7 +136,8 @@ Journal journal(int module) {
 
 // A database from the shipped schema and seed with categories of the journal's module
 // (primary 5 "Work" with secondary 20 "Calls"), the managers loaded, and a frame. A view opened
-// with no current primary selects the built-in primary 1, under which rows are filed.
+// with no current primary selects the built-in primary 1, under which rows are filed. The
+// address book holds two entries; the first is current.
 struct Fixture : mv::test::ViewFixture {
     Journal j;
     int hints = 0;
@@ -104,16 +149,31 @@ struct Fixture : mv::test::ViewFixture {
         SetEmptyHintStarter([this](EmptyHintRecord r) { hints += r.show ? 1 : 0; });
         teardown.add([] { SetEmptyHintStarter({}); });
         mv::test::LoadCategoryManagers(teardown);
-        NotepadListStyle = DiaryListStyle = ToDoListStyle = 1;
+        NotepadListStyle = DiaryListStyle = ToDoListStyle = CallListStyle = 1;
+        db.Execute(QStringLiteral("INSERT INTO AB ([cID], [NameF], [NameL]) VALUES (?, ?, ?)"),
+                   {qlonglong(kOwner), QStringLiteral("Ana"), QStringLiteral("Šimić")});
+        db.Execute(QStringLiteral("INSERT INTO AB ([cID], [NameF], [NameL]) VALUES (?, ?, ?)"),
+                   {qlonglong(kOtherOwner), QStringLiteral("Bo"), QStringLiteral("Lind")});
+        CurrentEntryID = kOwner;
+        OwnerName = QStringLiteral("Ana Šimić");
+        teardown.add([] {
+            CurrentEntryID = 0;
+            OwnerName.clear();
+        });
         frame.window.resize(900, 700);
         frame.window.show();
     }
 
     // A row filed under the built-in primary 1 of the module.
+    // In the communications, a record of the current entry unless another owner is given.
     void row(long id, const char* when, const QString& title,
-             const QString& memo = QStringLiteral("'plain'")) {
-        db.Execute(QStringLiteral("INSERT INTO [%1] VALUES (?, ?, ?, ?)").arg(j.table),
-                   {qlonglong(id), at(when), title, memo});
+             const QString& memo = QStringLiteral("'plain'"), long owner = kOwner) {
+        if (j.owned)
+            db.Execute(QStringLiteral("INSERT INTO [Calls] VALUES (?, ?, ?, ?, ?)"),
+                       {qlonglong(id), qlonglong(owner), at(when), title, memo});
+        else
+            db.Execute(QStringLiteral("INSERT INTO [%1] VALUES (?, ?, ?, ?)").arg(j.table),
+                       {qlonglong(id), at(when), title, memo});
         mv::test::FilePrimary(db, id, 1, j.module);
     }
     void setCategories(long p, long s) {
@@ -131,11 +191,12 @@ struct Fixture : mv::test::ViewFixture {
         return view.get();
     }
 
-    QVariant value(const char* column, long id) {
-        return db.QueryValue(QStringLiteral("SELECT [%1] FROM [%2] WHERE [cID] = ?")
-                                 .arg(QLatin1String(column), j.table),
-                             {qlonglong(id)});
+    QVariant value(const QString& column, long id) {
+        return db.QueryValue(
+            QStringLiteral("SELECT [%1] FROM [%2] WHERE [cID] = ?").arg(column, j.table),
+            {qlonglong(id)});
     }
+    QVariant value(const char* column, long id) { return value(QString::fromLatin1(column), id); }
     long counter() {
         return db
             .QueryValue(
@@ -185,6 +246,15 @@ struct Fixture : mv::test::ViewFixture {
         QFAIL("day not on the page");
     }
     void typeTitle(const QString& text) { QTest::keyClicks(view->TitleEdit(), text); }
+    // Types text into the open find dialog and presses Find Next.
+    void findNext(const QString& text, bool down = true) {
+        FindDialog* dlg = view->FindDlg();
+        QVERIFY(dlg);
+        dlg->findChild<QLineEdit*>(QStringLiteral("findWhat"))->setText(text);
+        dlg->findChild<QRadioButton*>(down ? QStringLiteral("down") : QStringLiteral("up"))
+            ->setChecked(true);
+        dlg->findChild<QPushButton*>(QStringLiteral("findNext"))->click();
+    }
     void typeBody(const QString& text) { QTest::keyClicks(view->Body(), text); }
 };
 
@@ -192,6 +262,7 @@ void addModules() {
     QTest::addColumn<int>("module");
     QTest::newRow("diary") << CDiaryView::kModuleId;
     QTest::newRow("to-do") << CToDoView::kModuleId;
+    QTest::newRow("communications") << CCallView::kModuleId;
 }
 
 }  // namespace
@@ -215,6 +286,11 @@ private slots:
     void deleteRunsItsStatements();
     void columnClickSorts_data() { addModules(); }
     void columnClickSorts();
+    void findTitleAndBody_data() { addModules(); }
+    void findTitleAndBody();
+    void saveQuestionBeforeLeavingCategoryAndFind_data();
+    void saveQuestionBeforeLeavingCategoryAndFind();
+    void communicationsOfTheCurrentEntryOnly();
     void undoFollowsTheTitleToo_data();
     void undoFollowsTheTitleToo();
     void yearChangeWhileAddingAsksNothing_data();
@@ -233,21 +309,19 @@ void TestDiaryToDo::listTitlesAndCurrentRow() {
     ListView* list = v->List();
     QCOMPARE(list->columnHeading(0), f.j.header);
     QCOMPARE(list->columnWidth(0), 400);
-    QCOMPARE(*f.j.sort, QStringLiteral("[date]"));
+    QCOMPARE(*f.j.sort, f.j.dateSort());
     QStringList row0;
     for (int c = 0; c < 6; ++c) row0 << list->itemText(0, c);
     QCOMPARE(row0, (QStringList{"untitled", "32", "04", "March", "2024", "Monday"}));
     QCOMPARE(list->firstSelectedItem(), 0);
     QCOMPARE(*f.j.currentTitle, QString());
-    QCOMPARE(f.frame.window.windowTitle(),
-             QStringLiteral("%1 %2 32, ").arg(str(f.j.nameString), str(59673)));
+    QCOMPARE(f.frame.window.windowTitle(), f.j.shownTitle(32, QString()));
 
     f.clickRow(1);
     QCOMPARE(*f.j.currentId, 31L);
     QCOMPARE(*f.j.currentTitle, QStringLiteral("Second"));
     QCOMPARE(f.j.currentDate->date(), QDate(2024, 3, 5));
-    QCOMPARE(f.frame.window.windowTitle(),
-             QStringLiteral("%1 %2 31, Second").arg(str(f.j.nameString), str(59673)));
+    QCOMPARE(f.frame.window.windowTitle(), f.j.shownTitle(31, QStringLiteral("Second")));
     QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("2 of 2"));
 
     // The current id of another module means nothing here: the last row.
@@ -267,8 +341,7 @@ void TestDiaryToDo::emptyStateAndPrintRule() {
     QVERIFY(v->IsEmpty());
     QCOMPARE(EditMode, EditNone);
     QCOMPARE(f.hints, 1);
-    QCOMPARE(f.frame.window.windowTitle(),
-             QStringLiteral("%1: %2").arg(str(f.j.nameString), str(59679)));
+    QCOMPARE(f.frame.window.windowTitle(), f.j.emptyTitle());
     QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("0 of 0"));
     QCOMPARE(v->commandEnabled(f.j.printCommand), std::optional<bool>(false));
     // The notepad's print command is not this view's to decide.
@@ -289,8 +362,7 @@ void TestDiaryToDo::emptyStateAndPrintRule() {
     // Broadcast 6 empties the view under the module's own name.
     v->OnBroadcast(Broadcast::CategoryReset);
     QCOMPARE(*f.j.currentId, 0L);
-    QCOMPARE(f.frame.window.windowTitle(),
-             QStringLiteral("%1: %2").arg(str(f.j.nameString), str(59679)));
+    QCOMPARE(f.frame.window.windowTitle(), f.j.emptyTitle());
     QCOMPARE(v->commandEnabled(f.j.printCommand), std::optional<bool>(false));
 }
 
@@ -329,11 +401,13 @@ void TestDiaryToDo::addFromDayClick() {
     QVERIFY2(w[3].startsWith(QStringLiteral("INSERT INTO [%1]").arg(f.j.table)), qPrintable(w[3]));
 
     QCOMPARE(f.value("title", id).toString(), QStringLiteral("Call the bank"));
-    QCOMPARE(f.value("date", id).toDateTime().date(), QDate(2024, 6, 14));
-    QVERIFY(f.value("memo", id).toString().contains(QStringLiteral("before noon")));
+    QCOMPARE(f.value(f.j.dateColumn, id).toDateTime().date(), QDate(2024, 6, 14));
+    QVERIFY(f.value(f.j.memoColumn, id).toString().contains(QStringLiteral("before noon")));
+    // A communication is filed under the current entry.
+    if (f.j.owned) QCOMPARE(f.value("ownerID", id).toLongLong(), qlonglong(kOwner));
     // Nothing of the other journals was touched.
-    for (const QString& t :
-         {QStringLiteral("NotePad"), QStringLiteral("Diary"), QStringLiteral("Todo")})
+    for (const QString& t : {QStringLiteral("NotePad"), QStringLiteral("Diary"),
+                             QStringLiteral("Todo"), QStringLiteral("Calls")})
         QCOMPARE(f.db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(t)).toInt(),
                  t == f.j.table ? 2 : 0);
     QCOMPARE(*f.j.currentId, id);
@@ -341,9 +415,7 @@ void TestDiaryToDo::addFromDayClick() {
     QCOMPARE(f.column0(), (QStringList{"Old", "Call the bank"}));
     QCOMPARE(v->List()->firstSelectedItem(), 1);
     QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("2 of 2"));
-    QCOMPARE(
-        f.frame.window.windowTitle(),
-        QStringLiteral("%1 %2 %3, Call the bank").arg(str(f.j.nameString), str(59673)).arg(id));
+    QCOMPARE(f.frame.window.windowTitle(), f.j.shownTitle(id, QStringLiteral("Call the bank")));
 }
 
 void TestDiaryToDo::changeSavesInPlace() {
@@ -361,7 +433,7 @@ void TestDiaryToDo::changeSavesInPlace() {
     v->onCommand(ID_RECORD_NEXT);
     QCOMPARE(f.asked(), (QList<unsigned>{51468}));
     QCOMPARE(f.value("title", 51).toString(), QStringLiteral("Early edited"));
-    QVERIFY(f.value("memo", 51).toString().contains(QStringLiteral("more")));
+    QVERIFY(f.value(f.j.memoColumn, 51).toString().contains(QStringLiteral("more")));
     QCOMPARE(f.value("title", 52).toString(), QStringLiteral("Late"));
     QCOMPARE(f.column0(), (QStringList{"Early edited", "Late"}));
     QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Late"));
@@ -401,7 +473,7 @@ void TestDiaryToDo::deleteRunsItsStatements() {
                           QStringLiteral("DELETE * FROM Primary_Relation WHERE ([ownerID] = 62 "
                                          "AND [dialogID] = %1)")
                               .arg(module),
-                          QStringLiteral("DELETE * FROM %1 WHERE [cID] = 62").arg(f.j.table)}));
+                          f.j.deleteStatement(62)}));
 
     const auto links = [&](const char* table, long owner, int dialog) {
         return f.db
@@ -425,8 +497,7 @@ void TestDiaryToDo::deleteRunsItsStatements() {
     QVERIFY(v->IsEmpty());
     QCOMPARE(EditMode, EditNone);
     QCOMPARE(f.hints, 1);
-    QCOMPARE(f.frame.window.windowTitle(),
-             QStringLiteral("%1: %2").arg(str(f.j.nameString), str(59679)));
+    QCOMPARE(f.frame.window.windowTitle(), f.j.emptyTitle());
 }
 
 void TestDiaryToDo::columnClickSorts() {
@@ -438,17 +509,17 @@ void TestDiaryToDo::columnClickSorts() {
     CJournalView* v = f.open();
     struct Step {
         int column;
-        const char* sort;
+        const char* sort;  // null: the journal's date column
         QStringList titles;
     };
     const Step steps[] = {{0, "[title]", {"alpha", "Mike", "Zulu"}},
                           {1, "[cID]", {"alpha", "Mike", "Zulu"}},
-                          {5, "[date]", {"Zulu", "alpha", "Mike"}},
+                          {5, nullptr, {"Zulu", "alpha", "Mike"}},
                           {1, "[cID]", {"alpha", "Mike", "Zulu"}},
-                          {3, "[date]", {"Zulu", "alpha", "Mike"}}};
+                          {3, nullptr, {"Zulu", "alpha", "Mike"}}};
     for (const Step& s : steps) {
         emit v->List()->columnClick(s.column);
-        QCOMPARE(*f.j.sort, QString::fromLatin1(s.sort));
+        QCOMPARE(*f.j.sort, s.sort ? QString::fromLatin1(s.sort) : f.j.dateSort());
         QCOMPARE(f.column0(), s.titles);
     }
     // The sort by id is by number, not by text.
@@ -461,11 +532,142 @@ void TestDiaryToDo::columnClickSorts() {
     QCOMPARE(v->List()->firstSelectedItem(), 1);
 }
 
+void TestDiaryToDo::findTitleAndBody() {
+    QFETCH(int, module);
+    Fixture f(module);
+    f.row(101, "2024-04-01 09:00:00", QStringLiteral("Start"));
+    f.row(102, "2024-04-02 09:00:00", QStringLiteral("the NEEDLE"));
+    // Another entry's communication, dated between the two matches: never found.
+    if (f.j.owned)
+        f.row(105, "2024-04-03 09:00:00", QStringLiteral("needle"), QStringLiteral("'needle'"),
+              kOtherOwner);
+    f.row(103, "2024-04-04 09:00:00", QStringLiteral("Body"),
+          QStringLiteral("'{\\rtf1 a needle here}'"));
+    f.row(104, "2024-04-05 09:00:00", QStringLiteral("End"));
+    *f.j.currentId = 101;
+    CJournalView* v = f.open();
+    QCOMPARE(*f.j.currentId, 101L);
+    v->onCommand(kFind);
+    QCOMPARE(EditMode, EditFind);
+    // Down: a match in a title, then one in a stored body.
+    f.findNext(QStringLiteral("needle"));
+    QCOMPARE(*f.j.currentId, 102L);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("the NEEDLE"));
+    f.findNext(QStringLiteral("needle"));
+    QCOMPARE(*f.j.currentId, 103L);
+    QVERIFY(v->Body()->toPlainText().contains(QStringLiteral("a needle here")));
+    QCOMPARE(v->List()->firstSelectedItem(), 2);
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("3 of 4"));
+    QCOMPARE(f.frame.window.windowTitle(), f.j.shownTitle(103, QStringLiteral("Body")));
+    QVERIFY(f.asked().isEmpty());
+    // Up: the title again, then nothing above it; back on the record the search started from.
+    f.findNext(QStringLiteral("needle"), false);
+    QCOMPARE(*f.j.currentId, 102L);
+    f.findNext(QStringLiteral("needle"), false);
+    QCOMPARE(f.asked(), QList<unsigned>{51454});
+    QVERIFY(!v->FindDlg());
+    QCOMPARE(*f.j.currentId, 101L);
+    QCOMPARE(v->TitleEdit()->text(), QStringLiteral("Start"));
+    QCOMPARE(EditMode, EditBrowsing);
+}
+
+void TestDiaryToDo::saveQuestionBeforeLeavingCategoryAndFind_data() {
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QString>("action");
+    for (const auto& [name, module] :
+         {std::pair{"diary", CDiaryView::kModuleId}, std::pair{"to-do", CToDoView::kModuleId},
+          std::pair{"communications", CCallView::kModuleId}})
+        for (const char* action : {"leave", "category", "find"})
+            QTest::addRow("%s, %s", name, action) << module << QString::fromLatin1(action);
+}
+
+// Leaving the view (a module switch, the exit), a category change and find each offer the
+// changed record for saving first.
+void TestDiaryToDo::saveQuestionBeforeLeavingCategoryAndFind() {
+    QFETCH(int, module);
+    QFETCH(QString, action);
+    Fixture f(module);
+    f.row(111, "2024-07-01 09:00:00", QStringLiteral("One"));
+    f.row(112, "2024-07-02 09:00:00", QStringLiteral("Two"));
+    CJournalView* v = f.open();
+    QCOMPARE(*f.j.currentId, 112L);
+    f.typeTitle(QStringLiteral(" edited"));
+    f.messages.setNextAnswer(IDOK);
+    if (action == QLatin1String("leave")) {
+        QVERIFY(v->HideControls());
+    } else if (action == QLatin1String("category")) {
+        QVERIFY(v->SaveBeforeCategoryChange());
+        v->OnBroadcast(Broadcast::CategoryReset);
+        QVERIFY(v->IsEmpty());
+    } else {
+        v->onCommand(kFind);
+        QCOMPARE(EditMode, EditFind);
+    }
+    QCOMPARE(f.asked(), QList<unsigned>{51468});
+    QCOMPARE(f.value("title", 112).toString(), QStringLiteral("Two edited"));
+    if (f.j.owned) QCOMPARE(f.value("ownerID", 112).toLongLong(), qlonglong(kOwner));
+}
+
+// The communications list, show, save and delete the current entry's records only, and the
+// window titles name the entry.
+void TestDiaryToDo::communicationsOfTheCurrentEntryOnly() {
+    Fixture f(CCallView::kModuleId);
+    f.row(201, "2024-05-01 09:00:00", QStringLiteral("Called Ana"));
+    f.row(202, "2024-05-02 09:00:00", QStringLiteral("Called Bo"), QStringLiteral("'x'"),
+          kOtherOwner);
+    f.row(203, "2024-05-03 09:00:00", QStringLiteral("Wrote Ana"));
+    for (long id : {201L, 202L}) mv::test::FilePrimary(f.db, id, 5, CCallView::kModuleId);
+    CJournalView* v = f.open();
+    QCOMPARE(f.column0(), (QStringList{"Called Ana", "Wrote Ana"}));
+    QCOMPARE(CallSort, QStringLiteral("[callDate]"));
+    QCOMPARE(f.frame.window.windowTitle(),
+             QStringLiteral("%1 %2 203, Ana Šimić").arg(str(59667), str(59673)));
+    QCOMPARE(CurrentCallTitle, QStringLiteral("Wrote Ana"));
+
+    // Whatever the category filter: the entry's own records only.
+    f.setCategories(5, 0);
+    v->OnBroadcast(Broadcast::Requery);
+    QCOMPARE(f.column0(), QStringList{"Called Ana"});
+    QVERIFY(v->GetRecordset()->m_strFilter.startsWith(QStringLiteral("[ownerID] = 501 AND ")));
+    // A delete the table leaves undone opens the set again on the entry's records, then
+    // requeries it under the category filter.
+    f.db.ExecuteSQL(QStringLiteral(
+        "CREATE TRIGGER keep BEFORE DELETE ON Calls BEGIN SELECT RAISE(IGNORE); END"));
+    f.db.ClearStatementLog();
+    f.messages.setNextAnswer(IDOK);
+    v->onCommand(RecordCmd::Delete);
+    const QStringList log = f.db.StatementLog();
+    QCOMPARE(log.size(), 5);
+    QCOMPARE(log[2], f.j.deleteStatement(201));
+    QCOMPARE(log[3], QStringLiteral("SELECT * FROM [Calls] WHERE ([ownerID] = 501) ORDER BY "
+                                    "[callDate]"));
+    QVERIFY2(log[4].startsWith(QStringLiteral("SELECT * FROM [Calls] WHERE ([ownerID] = 501 AND "
+                                              "[cID] IN (SELECT Primary_Relation.ownerID")),
+             qPrintable(log[4]));
+    // The record stays, its links are gone: the category lists nothing now.
+    QVERIFY(v->IsEmpty());
+    QCOMPARE(f.value("title", 202).toString(), QStringLiteral("Called Bo"));
+
+    f.setCategories(0, 0);
+    v->OnBroadcast(Broadcast::Requery);
+    QCOMPARE(v->GetRecordset()->m_strFilter, QStringLiteral("[ownerID] = 501"));
+    QCOMPARE(f.column0(), (QStringList{"Called Ana", "Wrote Ana"}));
+
+    // An entry without communications: the empty state, the title naming the entry.
+    CurrentEntryID = kOtherOwner + 1;
+    OwnerName = QStringLiteral("Cy 100%");
+    f.open();
+    QVERIFY(f.view->IsEmpty());
+    QCOMPARE(f.frame.window.windowTitle(), QStringLiteral("%1: Cy 100%").arg(str(59667)));
+    QCOMPARE(f.frame.panes.value(RecordPositionPane), QStringLiteral("0 of 0"));
+}
+
 void TestDiaryToDo::undoFollowsTheTitleToo_data() {
     QTest::addColumn<int>("module");
     QTest::addColumn<bool>("titleEnables");
     QTest::newRow("diary") << CDiaryView::kModuleId << true;
     QTest::newRow("to-do") << CToDoView::kModuleId << true;
+    QTest::newRow("communications") << CCallView::kModuleId << true;
     QTest::newRow("notepad: the body only") << CNotepadView::kModuleId << false;
 }
 
@@ -498,6 +700,7 @@ void TestDiaryToDo::yearChangeWhileAddingAsksNothing_data() {
     QTest::addColumn<bool>("asks");
     QTest::newRow("diary") << CDiaryView::kModuleId << false;
     QTest::newRow("to-do") << CToDoView::kModuleId << false;
+    QTest::newRow("communications") << CCallView::kModuleId << false;
     QTest::newRow("notepad saves first") << CNotepadView::kModuleId << true;
 }
 
@@ -537,7 +740,7 @@ void TestDiaryToDo::yearChangeWhileAddingAsksNothing() {
     QCOMPARE(f.asked(), (QList<unsigned>{51484, 51467}));
     const long id = *f.j.currentId;
     QCOMPARE(f.value("title", id).toString(), QStringLiteral("Pending"));
-    QCOMPARE(f.value("date", id).toDateTime().date(), QDate(2021, 3, 16));
+    QCOMPARE(f.value(f.j.dateColumn, id).toDateTime().date(), QDate(2021, 3, 16));
 
     // A month page while adding still offers the pending entry for saving first.
     f.messages.setNextAnswer(IDOK);

@@ -15,6 +15,7 @@
 
 #include "categories/CCategoryManager.h"
 #include "data/CurrentIds.h"
+#include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
@@ -330,10 +331,23 @@ void TestJournalTools::pasteRichTextAsStored() {
     QVERIFY2(!html.contains(QStringLiteral("href")), qPrintable(html));
     QCOMPARE(v->Body()->toPlainText().simplified(), QStringLiteral("bold link"));
     QVERIFY(v->Body()->GetRtfText().contains(QStringLiteral("\\b")));
+    // The status bar says the picture was left out.
+    QCOMPARE(f.frame.panes.value(0), ResourceBundle::LoadString(51563));
     // What is stored is what was shown.
     f.messages.setNextAnswer(IDOK);
     v->onCommand(RecordCmd::Save);
     QVERIFY(f.value("memo", 1).toString().contains(QStringLiteral("link")));
+
+    // Rich text without pictures loses nothing, and nothing is said.
+    f.frame.panes.clear();
+    auto* words = new QMimeData;
+    words->setText(QStringLiteral("more"));
+    words->setHtml(QStringLiteral("<i>more</i>"));
+    QGuiApplication::clipboard()->setMimeData(words);
+    v->Body()->setFocus();
+    v->onCommand(57637);
+    QVERIFY(v->Body()->toPlainText().contains(QStringLiteral("more")));
+    QVERIFY(f.frame.panes.value(0) != ResourceBundle::LoadString(51563));
 }
 
 void TestJournalTools::selectAllWholeBody() {
@@ -390,11 +404,14 @@ void TestJournalTools::printNoteToPdf() {
     QCOMPARE(extract.exitCode(), 0);
     const QString text = QString::fromUtf8(extract.readAllStandardOutput());
     QVERIFY2(text.contains(QStringLiteral("Printed body words")), qPrintable(text));
-    // The diary's and the to-do list's print commands reach their views the same way.
+    // The diary's, the to-do list's and the communications' print commands reach their views
+    // the same way.
     CDiaryView diary;
     CToDoView todo;
+    CCallView calls;
     QVERIFY(diary.handlesCommand(CDiaryView::kPrintCommand));
     QVERIFY(todo.handlesCommand(CToDoView::kPrintCommand));
+    QVERIFY(calls.handlesCommand(CCallView::kPrintCommand));
     QVERIFY(!diary.handlesCommand(CNotepadView::kPrintCommand));
 }
 
