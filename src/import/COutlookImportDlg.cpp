@@ -502,7 +502,7 @@ bool COutlookImportDlg::ImportContactItem(const ms::Item& item, long* newId) {
     return true;
 }
 
-void COutlookImportDlg::AfterImport(bool contact, long lastId, const QString&) {
+void COutlookImportDlg::AfterImport(bool contact, long lastId) {
     if (!ActiveModuleView) return;
     if (contact) {
         if (auto* select = dynamic_cast<IRequeryAndSelect*>(ActiveModuleView)) {
@@ -536,7 +536,7 @@ void COutlookImportDlg::OnImport() {
     if (!ImportMailItem(*item, &id)) return;
     wait.release();
     ask(IDS_ITEM_IMPORTED, gui::MB_OK | gui::MB_ICONINFORMATION);
-    AfterImport(false, id, {});
+    AfterImport(false, id);
 }
 
 void COutlookImportDlg::ImportContact() {
@@ -557,7 +557,7 @@ void COutlookImportDlg::ImportContact() {
     if (!ImportContactItem(*item, &id)) return;
     wait.release();
     ask(IDS_ITEM_IMPORTED, gui::MB_OK | gui::MB_ICONINFORMATION);
-    AfterImport(true, id, OwnerName);
+    AfterImport(true, id);
 }
 
 void COutlookImportDlg::OnImportAll() {
@@ -588,7 +588,7 @@ void COutlookImportDlg::OnImportAll() {
     gui::MessageService::current().show(IDS_ITEMS_IMPORTED,
                                         str(IDS_ITEMS_IMPORTED).arg(QLocale().toString(imported)),
                                         gui::MB_OK | gui::MB_ICONINFORMATION);
-    AfterImport(contacts, lastId, OwnerName);
+    AfterImport(contacts, lastId);
 }
 
 namespace mv::import {

@@ -76,7 +76,8 @@ private:
     // The id, the links and the row as one transaction; the pending row is cancelled when any
     // of it fails.
     bool WriteNewRow(mv::db::RecordSet& set, long counterIndex, qint32* idField, long* newId);
-    void AfterImport(bool contact, long lastId, const QString& ownerName);
+    // The active view requeries: the address book shows the new entry, a journal its filter.
+    void AfterImport(bool contact, long lastId);
     bool Step(QProgressDialog* progress, qint64 done, qint64 total);
     std::unique_ptr<QProgressDialog> MakeProgress(const QString& label);
 
