@@ -24,16 +24,23 @@
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
 #include "categories/CCategoryManager.h"
+#include "categories/CFilterSheet.h"
 #include "categories/CategoryApply.h"
+#include "categories/CategoryIds.h"
+#include "categories/CurrentRecord.h"
 #include "data/CurrentIds.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Launcher.h"
 #include "platform/gui/MenuBuilder.h"
+#include "platform/gui/MessageService.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/SingleInstance.h"
+#include "ui/AppServices.h"
 #include "ui/AppState.h"
 #include "ui/CColorDlg.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
+#include "ui/StringIds.h"
 #include "ui/WaitCursor.h"
 
 using namespace mv::gui;
@@ -301,6 +308,20 @@ void CMainFrame::InstallCommands() {
     on(ID_VIEW_CATEGORYBAR, [this] { OnViewCategoryBar(); });
     enableWhen(ID_VIEW_CATEGORYBAR, [this] { return IsRecordModule(ActiveModule()); });
 
+    on({ID_FILTER_SHEET, ID_FILTER_SHEET_SECONDARY}, [this](int id) { OnFilterSheet(id); });
+    enableWhen({ID_FILTER_SHEET, ID_FILTER_SHEET_SECONDARY},
+               [this](int) { return HasCategories(ActiveModule()) && EditMode != EditAdding; });
+    // The address book's options sheet (33127) has no handler until the sheet exists, so it
+    // stays disabled; the date command (32796) likewise.
+    on(ID_HELP_DOCUMENT, [this] { OnHelpDocument(); });
+    enableWhen(ID_HELP_DOCUMENT, [] { return true; });
+    on({ID_WEB_PAGE, ID_WEB_PAGE_2}, [this](int) { OnWebPage(); });
+    enableWhen({ID_WEB_PAGE, ID_WEB_PAGE_2}, [](int) { return true; });
+    on(ID_CALCULATOR, [this] { OnCalculator(); });
+    enableWhen(ID_CALCULATOR, [] { return true; });
+    on(ID_WORD_PROCESSOR, [this] { OnWordProcessor(); });
+    enableWhen(ID_WORD_PROCESSOR, [] { return true; });
+
     on(ID_COLOR_COMMAND, [this] { OnColorCommand(); });
     enableWhen(ID_COLOR_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
     on(ID_FONT_COMMAND, [this] { OnFontCommand(); });
@@ -536,6 +557,46 @@ void CMainFrame::OnColorCommand() {
 }
 
 void CMainFrame::OnFontCommand() { RunFontCommand(); }
+
+QString CMainFrame::FilterSheetCaption() {
+    const int module = ActiveModuleView ? ActiveModuleView->ModuleId : 0;
+    const QString record = ResourceBundle::LoadString(int(IDS_RECORD_WORD));
+    const CurrentRecord current = CurrentRecordOf(module);
+    const QString name = ResourceBundle::LoadString(int(current.titleId));
+    if (ActiveModuleView && ActiveModuleView->IsEmpty())
+        return QStringLiteral("%1 %2 %3")
+            .arg(name, record, ResourceBundle::LoadString(int(IDS_NO_RECORD_SHOWN)));
+    return QStringLiteral("%1 %2 %3, %4")
+        .arg(name, record, QString::number(current.id), current.text);
+}
+
+void CMainFrame::OnFilterSheet(int commandId) {
+    mv::ui::WaitCursor wait;
+    CFilterSheet sheet(FilterSheetCaption(), commandId, this, 0);
+    // The sheet is built: no wait cursor over a dialog that waits for the user.
+    wait.release();
+    Dialogs::current().exec(sheet);
+}
+
+QString CMainFrame::HelpDocumentPath() { return InstallFolder + QStringLiteral("/qorvel.rtf"); }
+
+void CMainFrame::OnHelpDocument() {
+    // The opener has said why when it failed; the word processor is the second way.
+    if (mv::ui::AppServices::current().ShellOpenFile(HelpDocumentPath()) == 1) OnWordProcessor();
+}
+
+void CMainFrame::OnWebPage() { mv::ui::AppServices::current().ShellOpen(WebPageAddress); }
+
+void CMainFrame::OnCalculator() {
+    if (Launcher::current().startCalculator() != Launcher::Result::Started)
+        mv::ui::AppServices::current().MessageBoxId(IDS_CANNOT_OPEN, MB_OK | MB_ICONSTOP);
+}
+
+void CMainFrame::OnWordProcessor() {
+    // One argument of an argument list: the path needs no quotes.
+    if (Launcher::current().startWordProcessor(HelpDocumentPath()) != Launcher::Result::Started)
+        mv::ui::AppServices::current().MessageBoxId(IDS_CANNOT_OPEN, MB_OK | MB_ICONSTOP);
+}
 
 void CMainFrame::OnViewToolbar() { ToggleBar(Bar::Module, ID_VIEW_TOOLBAR); }
 

@@ -89,6 +89,27 @@ public:
     // The window title of module m as the module table composes it.
     static QString ModuleTitle(int module);
 
+    // The commands that belong to no view.
+    static constexpr int ID_FILTER_SHEET = 33065;
+    static constexpr int ID_FILTER_SHEET_SECONDARY = 33066;
+    static constexpr int ID_HELP_DOCUMENT = 33012;
+    static constexpr int ID_WEB_PAGE = 32810;
+    static constexpr int ID_WEB_PAGE_2 = 33029;
+    static constexpr int ID_CALCULATOR = 33003;
+    static constexpr int ID_WORD_PROCESSOR = 33044;
+
+    // The filter sheet of the active module, captioned with the module and its current record;
+    // command 33066 opens it on its secondary page.
+    void OnFilterSheet(int commandId);
+    // "<module> <Record> <id>, <title>", or "<module> <Record> <no record>" for an empty view.
+    static QString FilterSheetCaption();
+    void OnHelpDocument();
+    void OnWebPage();
+    void OnCalculator();
+    void OnWordProcessor();
+    // The help document that ships with the program, in the installation folder.
+    static QString HelpDocumentPath();
+
     void OnCategoryChange();
     void OnShowCategory();
     void OnColorCommand();

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "app/AppIdentity.h"
+#include "app/CAboutDlg.h"
 #include "app/CDataCentral.h"
 #include "app/CMainFrame.h"
 #include "app/CPIMDoc.h"
@@ -30,10 +31,13 @@ using namespace mv::gui;
 QString InstallFolder;
 QString UserName;
 QString UserCompany;
+QString WebPageAddress;
 CPIMApp* theApp = nullptr;
 
 namespace {
 constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_APP_ABOUT = 57664;
+const char* const kDefaultWebPage = "https://www.tarnwick.example/morvane/";
 int g_exitStatus = 0;
 }  // namespace
 
@@ -49,6 +53,8 @@ CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
     on(ID_APP_EXIT, [this] {
         if (m_frame) m_frame->close();
     });
+    on(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    enableWhen(ID_APP_ABOUT, [] { return true; });
 }
 
 CPIMApp::~CPIMApp() {
@@ -101,6 +107,9 @@ bool CPIMApp::InitInstance() {
     UserName = profile.GetProfileString(section, QStringLiteral("Name"), QStringLiteral("My Name"));
     UserCompany =
         profile.GetProfileString(section, QStringLiteral("Company"), QStringLiteral("My Company"));
+    WebPageAddress =
+        profile.GetProfileString(QStringLiteral("Settings"), QStringLiteral("WebPageAddress"),
+                                 QString::fromLatin1(kDefaultWebPage));
 
     if (profile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("Initialize"), 0) == 1 &&
         !FirstRunSetup()) {
@@ -186,6 +195,8 @@ int CPIMApp::ExitInstance() {
     m_router.setApp(nullptr);
     if (CommandRouter::instance() == &m_router) CommandRouter::setInstance(nullptr);
     m_instance.reset();
+    delete m_about;
+    m_about = nullptr;
     // The views are the frame's children and go with it.
     m_frame.reset();
     ViewTable.fill(nullptr);
@@ -231,4 +242,31 @@ CMVView* CPIMApp::SwitchView(int m, QString title) {
     newView->update();
     m_router.updateActions();
     return newView;
+}
+
+void CPIMApp::ShowAbout() {
+    if (!m_frame) return;
+    if (!m_about) {
+        // The frame is its parent: a module view goes at every switch, the box must not.
+        m_about = new CAboutDlg(m_frame.get());
+        m_about->setModal(false);
+        m_about->adjustSize();
+    }
+    m_about->OnInitDialog();
+    const QRect m = m_frame->frameGeometry();
+    const QSize size = m_about->size();
+    m_about->move(m.left() + m.width() / 2 - size.width() / 2,
+                  m.top() + m.height() / 2 - size.height() / 2);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void CPIMApp::CloseAbout(CAboutDlg* box) {
+    if (!box) return;
+    box->hide();
+    box->deleteLater();
+    if (box != m_about) return;
+    m_about = nullptr;
+    if (ActiveModuleView) ActiveModuleView->OnBroadcast(Broadcast::AboutClosed);
 }

@@ -8,6 +8,7 @@
 #include "platform/gui/CommandRouter.h"
 #include "ui/AppServices.h"
 
+class CAboutDlg;
 class CMVView;
 class CMainFrame;
 class CPIMDoc;
@@ -21,6 +22,8 @@ class SingleInstance;
 extern QString InstallFolder;
 extern QString UserName;
 extern QString UserCompany;
+// The maker's home page, which the web-page commands open ("Settings/WebPageAddress").
+extern QString WebPageAddress;
 
 // The root of the program: profile, single instance, resource bundle, first-run set-up, the
 // document and the main frame. The program's command route ends here. It is the program's
@@ -48,6 +51,15 @@ public:
     // Closes the frame and the document, frees the bundle; returns the exit status.
     int ExitInstance();
 
+    // The about command (57664): shows the about box, centred on the main window. There is
+    // one box: a second command brings the open (or hidden) one back.
+    void OnAppAbout() { ShowAbout(); }
+    void ShowAbout();
+    // The box's OK: the box goes, and the active view hears of it (broadcast 13). A box that
+    // is not the one kept is only closed.
+    void CloseAbout(CAboutDlg* box);
+    CAboutDlg* AboutBox() const { return m_about; }
+
     // Makes module m's view the frame's pane; returns it, or null when the switch cannot be made.
     CMVView* SwitchView(int module, QString title);
 
@@ -73,6 +85,7 @@ private:
     std::unique_ptr<mv::gui::SingleInstance> m_instance;
     std::unique_ptr<CPIMDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
+    CAboutDlg* m_about = nullptr;
     bool m_exited = false;
 };
 

@@ -75,6 +75,16 @@ public:
     long PrimaryIndexOf(long primaryId) const;
     QString PrimaryName(long primaryId) const;
 
+    // Category editing: each asks for a name or a confirmation, writes the change at once,
+    // rebuilds the list concerned, refills the category bar's list and gives a result code of
+    // CategoryEdit (categories/CategoryIds.h). Positions are those of the pages' list 1311.
+    long AddSecondary();
+    long DeleteSecondary(long position);
+    long RenameSecondary(long position);
+    long AddPrimary();
+    long DeletePrimary(long position);
+    long RenamePrimary(long position);
+
     const std::vector<CategoryNode>& SecondaryNodes() const { return m_secondaryList; }
     const std::vector<CategoryNode>& PrimaryNodes() const { return m_primaryList; }
     CVerbSet* SecondarySet() const { return m_secondarySet.get(); }
@@ -96,6 +106,16 @@ private:
     const CategoryNode* secondaryOfCurrent(
         const std::function<bool(const CategoryNode&)>& match) const;
     const CategoryNode* primaryWhere(const std::function<bool(const CategoryNode&)>& match) const;
+
+    // Category editing (CCategoryEditing.cpp).
+    long addCategory(bool primary);
+    bool moveToSecondary(long id);
+    bool moveToPrimary(long id);
+    const CategoryNode* primaryAt(long position) const;
+    void reloadSecondaryList();
+    void reloadPrimaryList();
+    bool openCounterSet();
+    void closeTemporarySets();
 
     std::unique_ptr<CVerbSet> m_secondarySet;
     std::unique_ptr<CNounSet> m_primarySet;

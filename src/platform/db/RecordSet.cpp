@@ -716,6 +716,40 @@ QSet<qint64> RecordSet::KeysWithText(const QStringList& columns, const QString& 
     return keys;
 }
 
+std::vector<qint64> RecordSet::ColumnOfRows(const char* column) const {
+    std::vector<qint64> out;
+    if (!m_open) return out;
+    ensureKeys();
+    std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
+    const QString name = QString::fromLatin1(column);
+    const bool bound = std::any_of(m_fields.begin(), m_fields.end(),
+                                   [&name](const Field& f) { return f.column == name; });
+    if (!bound) return out;
+    const QByteArray sql = (QStringLiteral("SELECT [") + name + QStringLiteral("] FROM [") +
+                            m_table + QStringLiteral("] WHERE rowid = ?"))
+                               .toUtf8();
+    sqlite3* h = DatabaseAccess::Handle(*m_db);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+    out.reserve(m_keys.size() - size_t(m_deletedCount));
+    for (size_t pos = 0; pos < m_keys.size(); ++pos) {
+        if (m_deleted[pos]) continue;
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, m_keys[pos]);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            out.push_back(sqlite3_column_int64(st, 0));
+        } else if (rc != SQLITE_DONE) {
+            const QString text = DatabaseAccess::LastDriverText(*m_db);
+            sqlite3_finalize(st);
+            throw DbError(text, rc);
+        }
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 qint64 RecordSet::LastInsertedKey() const {
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
     return m_db->IsOpen() ? sqlite3_last_insert_rowid(DatabaseAccess::Handle(*m_db)) : 0;

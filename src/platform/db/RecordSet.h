@@ -96,6 +96,11 @@ public:
     // The row index of the first row from row index `from` on, walking down (direction 1) or
     // up (-1), whose key is one of keys; -1 when none is. Reads no rows.
     long NextRowWithKey(long from, int direction, const QSet<qint64>& keys) const;
+    // The column's values of every row of the keyset that the set has not deleted, in the
+    // set's order, without moving the set or touching a pending edit; rows gone from the table
+    // are left out. For work on every shown row while the set stays where the user left it.
+    // Throws DbError.
+    std::vector<qint64> ColumnOfRows(const char* column) const;
     // The keys of the table's rows (filter or not) where one of the bound text columns holds
     // text as it is: a plain comparison, no pattern. matchCase false: the letters A to Z count
     // as a to z on both sides, nothing else is folded. Throws DbError.

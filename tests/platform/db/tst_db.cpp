@@ -79,6 +79,7 @@ private slots:
     void rowsBeyondTheReadCache();
     void keysReadWhenUsed();
     void keptStatementsServeTheNextSet();
+    void columnOfRowsLeavesTheSetAlone();
 };
 
 void TestDb::translate_data() {
@@ -381,6 +382,38 @@ void TestDb::editRules() {
     db.ClearStatementLog();
     QVERIFY(!rs.Update());
     QVERIFY(db.StatementLog().isEmpty());
+}
+
+// The column of every shown row in the set's order: rows deleted through the set or gone from
+// the table are left out, the set keeps its row and its pending edit.
+void TestDb::columnOfRowsLeavesTheSetAlone() {
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 6));
+    NoteSet rs(&db);
+    rs.m_strFilter = QStringLiteral("[cID] <> 5");
+    rs.m_strSort = QStringLiteral("[cID] DESC");
+    rs.Open();
+    rs.MoveNext();  // 4
+    rs.Delete();
+    rs.MoveNext();  // 3
+    db.ExecuteSQL(QStringLiteral("DELETE * FROM Note WHERE [cID] = 1"));
+    rs.Edit();
+    rs.m_title = QStringLiteral("pending");
+    QCOMPARE(rs.ColumnOfRows("cID"), (std::vector<qint64>{6, 3, 2}));
+    QCOMPARE(rs.GetEditMode(), int(RecordSet::edit));
+    QCOMPARE(rs.m_cID, 3);
+    QCOMPARE(rs.m_title, QStringLiteral("pending"));
+    QVERIFY(rs.Update());
+    QCOMPARE(db.QueryValue(QStringLiteral("SELECT [title] FROM Note WHERE [cID] = 3")).toString(),
+             QStringLiteral("pending"));
+    QVERIFY(rs.ColumnOfRows("NoSuchColumn").empty());
+    // A set whose keys are read when used reads them now.
+    NoteSet lazy(&db);
+    lazy.m_bKeysWhenUsed = true;
+    lazy.m_strSort = QStringLiteral("[cID]");
+    lazy.Open();
+    QCOMPARE(lazy.ColumnOfRows("cID"), (std::vector<qint64>{2, 3, 5, 6}));
 }
 
 void TestDb::deleteAndVanishedRows() {
