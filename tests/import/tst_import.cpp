@@ -14,6 +14,7 @@
 #include "platform/gui/ListView.h"
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
+#include "platform/mailstore/FolderStore.h"
 #include "platform/mailstore/MemoryStore.h"
 #include "support/CategoryManagers.h"
 #include "support/Fixtures.h"
@@ -195,6 +196,7 @@ private slots:
     void rowPastTheItemCountImportsNothing();
     void importAllAndCancel();
     void corpusThroughTheDialog();
+    void badFilesShowANote();
     void journalCommandOpensTheDialog();
 };
 
@@ -576,6 +578,59 @@ void TestImport::corpusThroughTheDialog() {
     QCOMPARE(f.dialogs.asked().size(), 1);
     QVERIFY(treeItem(f.tree, {"import", "vcard"}));
     MailStoreSource::setCurrent(&f.source);
+}
+
+// Malformed and huge files list and preview with a readable note; nothing stops the dialog.
+void TestImport::badFilesShowANote() {
+    Fixture f(2);
+    QTemporaryDir root;
+    auto write = [&](const QString& rel, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(root.filePath(rel)).path());
+        QFile file(root.filePath(rel));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QByteArray binary(8192, '\0');
+    for (int i = 0; i < binary.size(); ++i) binary[i] = char((i * 91) & 0xFF);
+    write("s/bad/a-binary.eml", binary);
+    {
+        QDir().mkpath(root.filePath("s/bad"));
+        QFile huge(root.filePath("s/bad/b-huge.eml"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write("Subject: huge\r\nFrom: Big <b@x.y>\r\n\r\n");
+        huge.resize(50ll * 1024 * 1024);
+    }
+    write("s/cards/binary.vcf", binary);
+    write("s/cards/noname.vcf", "BEGIN:VCARD\nVERSION:3.0\nEMAIL:x@y.z\nEND:VCARD\n");
+    f.source.make = [&] {
+        return std::unique_ptr<ms::MailStore>(ms::FolderStore::open(root.path()));
+    };
+    f.open();
+    auto* notes = f.dlg->findChild<QLabel*>("notes");
+    f.choose({"s", "bad"});
+    QCOMPARE(f.list->itemCount(), 2);
+    QCOMPARE(f.list->itemText(1, 0), u"huge"_qs);
+    f.clickRow(1);
+    QCOMPARE(f.preview->toPlainText(), QString());
+    QVERIFY2(notes->text().contains("too large"), qPrintable(notes->text()));
+    f.clickRow(0);
+    QVERIFY2(notes->text().contains("mail message"), qPrintable(notes->text()));
+    f.clickImport();
+    f.clickRow(1);
+    f.clickImport();
+    QCOMPARE(f.count("NotePad"), 2);
+    f.setModule(1);
+    f.choose({"s", "cards"});
+    QCOMPARE(f.list->itemCount(), 1);
+    QVERIFY2(notes->text().contains("binary.vcf"), qPrintable(notes->text()));
+    f.clickRow(0);
+    QVERIFY(notes->text().contains("no name"));
+    f.clickImport();
+    QCOMPARE(
+        f.db.QueryValue("SELECT [EMAIL] FROM [AB] WHERE [cID] = ?", {qlonglong(CurrentEntryID)})
+            .toString(),
+        u"x@y.z"_qs);
+    QCOMPARE(OwnerName, u"N/A"_qs);
 }
 
 void TestImport::journalCommandOpensTheDialog() {

@@ -184,6 +184,11 @@ Item ReadMessage(const QByteArray& message, bool headersOnly) {
     item.text.insert(prop::To, names(g_mime_message_get_to(msg), false));
     if (GDateTime* date = g_mime_message_get_date(msg))
         item.receivedTime = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date)).toLocalTime();
+    if (item.get(prop::Subject).isEmpty() && item.get(prop::SenderName).isEmpty() &&
+        item.get(prop::To).isEmpty() && !item.receivedTime.isValid())
+        item.note =
+            tr("This file does not look like a mail message: it has no subject, sender, "
+               "recipient or date.");
     if (!headersOnly) {
         BodySearch found;
         if (GMimeObject* body = g_mime_message_get_mime_part(msg)) findBody(body, found);

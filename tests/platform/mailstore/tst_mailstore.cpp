@@ -325,6 +325,9 @@ void TestMailStore::mimeRules() {
     const Item headers = ReadMessage(msg, true);
     QCOMPARE(headers.get(prop::Subject), u"Ärger"_qs);
     QVERIFY(!headers.text.contains(prop::Body));
+    // Text without a single header reads, with a note.
+    QVERIFY(ReadMessage("just some words\r\nand more\r\n", false).note.contains("mail message"));
+    QVERIFY(ReadMessage(msg, false).note.isEmpty());
     // Only an attachment: no body at all.
     const QByteArray onlyAttachment =
         "Subject: s\r\nContent-Type: text/plain\r\nContent-Disposition: attachment\r\n\r\nx\r\n";
@@ -360,7 +363,9 @@ void TestMailStore::badInput() {
         QVERIFY(item);
         byName.insert(QFileInfo(item->source).fileName(), *item);
     }
+    QVERIFY(byName["binary.eml"].note.contains("mail message"));
     QCOMPARE(byName["truncated.eml"].get(prop::Subject), u"cut"_qs);
+    QVERIFY(byName["truncated.eml"].note.isEmpty());
     QCOMPARE(firstLine(byName["truncated.eml"].get(prop::Body)), u"hal"_qs);
     QCOMPARE(firstLine(byName["bad-charset.eml"].get(prop::Body)), u"café"_qs);
     auto contacts = cards->items();
