@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/gui/FindDialog.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/MessageService.h"
+#include "platform/gui/ResourceBundle.h"
 #include "ui/AppState.h"
 #include "ui/CMVView.h"
 
@@ -326,6 +328,12 @@ int main(int argc, char** argv) {
     // The view needs a display; a benchmark run has none of its own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program starts: its bundle registered, which also names the icon theme the
+    // widgets' standard icons come from.
+    if (!mv::gui::ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE))) {
+        fprintf(stderr, "The resource bundle %s cannot be registered.\n", MV_RES_BUNDLE);
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     // MV_BENCH_SMALL: small sizes only, for CI.
     const int many = mv::bench::Size(kNotes, 2000);

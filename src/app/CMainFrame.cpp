@@ -23,6 +23,7 @@
 #include "app/CategoryBarManagers.h"
 #include "app/ModuleViews.h"
 #include "app/StartupServices.h"
+#include "calendar/CDateDlg.h"
 #include "categories/CCategoryManager.h"
 #include "categories/CFilterSheet.h"
 #include "categories/CategoryApply.h"
@@ -312,7 +313,7 @@ void CMainFrame::InstallCommands() {
     enableWhen({ID_FILTER_SHEET, ID_FILTER_SHEET_SECONDARY},
                [this](int) { return HasCategories(ActiveModule()) && EditMode != EditAdding; });
     // The address book's options sheet (33127) has no handler until the sheet exists, so it
-    // stays disabled; the date command (32796) likewise.
+    // stays disabled.
     on(ID_HELP_DOCUMENT, [this] { OnHelpDocument(); });
     enableWhen(ID_HELP_DOCUMENT, [] { return true; });
     on({ID_WEB_PAGE, ID_WEB_PAGE_2}, [this](int) { OnWebPage(); });
@@ -326,6 +327,8 @@ void CMainFrame::InstallCommands() {
     enableWhen(ID_COLOR_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
     on(ID_FONT_COMMAND, [this] { OnFontCommand(); });
     enableWhen(ID_FONT_COMMAND, [this] { return ActiveModule() != Module::Launcher; });
+    on(ID_DATE_DIALOG, [this] { OnDateDialog(); });
+    enableWhen(ID_DATE_DIALOG, [this] { return !HasOwnCalendar(ActiveModule()); });
 
     // The format commands of views that do not bind them; the journal views bind them first
     // but take the rule from here.
@@ -557,6 +560,17 @@ void CMainFrame::OnColorCommand() {
 }
 
 void CMainFrame::OnFontCommand() { RunFontCommand(); }
+
+bool CMainFrame::HasOwnCalendar(int module) {
+    return module == Module::Notepad || module == Module::Appointments ||
+           module == Module::Communications || module == Module::Diary || module == Module::ToDo;
+}
+
+void CMainFrame::OnDateDialog() {
+    // Only for looking at dates: nothing is read back.
+    CDateDlg dlg;
+    Dialogs::current().exec(dlg);
+}
 
 QString CMainFrame::FilterSheetCaption() {
     const int module = ActiveModuleView ? ActiveModuleView->ModuleId : 0;

@@ -69,6 +69,8 @@ public:
     // The colour dialog and the view font of the active module.
     static constexpr int ID_COLOR_COMMAND = 33001;
     static constexpr int ID_FONT_COMMAND = 33002;
+    // The date dialog.
+    static constexpr int ID_DATE_DIALOG = 32796;
     // The frame's icon and its toolbars (each toolbar's image strip has the toolbar's id).
     static constexpr int FrameIcon = 129;
     static constexpr int ModuleToolbarId = 350;
@@ -113,6 +115,9 @@ public:
     void OnCategoryChange();
     void OnShowCategory();
     void OnColorCommand();
+    // The date dialog (32796); disabled where the module has a calendar of its own.
+    void OnDateDialog();
+    static bool HasOwnCalendar(int module);
     void OnFontCommand();
     void OnViewToolbar();
     void OnViewFormatBar();

@@ -5,6 +5,7 @@
 #include "addressbook/CAddressBookView.h"
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
+#include "calendar/CApptView.h"
 #include "import/COutlookImportDlg.h"
 #include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
@@ -40,6 +41,7 @@ void RegisterBuiltInViews() {
     add(0, [] { return new CDataCentral; });
     add(1, [] { return new CAddressBookView; });
     add(2, [] { return new CNotepadView; });
+    add(3, [] { return new CApptView; });
     add(5, [] { return new CSecurityView; });
     add(6, [] { return new CCallView; });
     add(7, [] { return new CDiaryView; });

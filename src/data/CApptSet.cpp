@@ -19,7 +19,9 @@ CApptSet::CApptSet(mv::db::Database* db) : RecordSet(db), m_date(mv::core::Clock
 
 QString CApptSet::GetDefaultConnect() const { return ConnectString; }
 
-int CApptSet::DeleteDay() {
+int CApptSet::DeleteDay() { return DeleteDay(CurrentApptID); }
+
+int CApptSet::DeleteDay(long id) {
     return mv::data::RunTableStatement(
-        m_pDatabase, QString::asprintf("DELETE * FROM Appt WHERE [cID] = %ld", CurrentApptID));
+        m_pDatabase, QString::asprintf("DELETE * FROM Appt WHERE [cID] = %ld", id));
 }

@@ -13,7 +13,10 @@ public:
     QString GetDefaultConnect() const override;
     QString GetDefaultSQL() const override { return QStringLiteral("[Appt]"); }
 
+    // The statement with CurrentApptID.
     int DeleteDay();
+    // The same statement for the day of that id (the row the view shows).
+    int DeleteDay(long id);
 
     bool m_bEmpty = true;
     qint32 m_cID = 0;

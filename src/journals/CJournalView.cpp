@@ -1,11 +1,13 @@
 #include "journals/CJournalView.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTextCharFormat>
+#include <optional>
 
 #include "categories/CCategoryManager.h"
 #include "categories/CategoryFilters.h"
@@ -44,6 +46,32 @@ int columnWidth(const RecordSet& set, const QString& column) {
         for (const mv::data::ColumnDef& c : t->columns)
             if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.width;
     return 0;
+}
+
+// The list's two pictures (a note, a note with a clip) at both sizes, the same for every
+// journal and every opening: taken from the bundle once, by the first opening that finds them.
+struct ListImages {
+    gui::ImageList large{QSize(32, 32), {}};
+    gui::ImageList small{QSize(16, 16), {}};
+};
+
+ListImages listImages() {
+    static std::optional<ListImages> kept;
+    if (kept) return *kept;
+    ListImages made;
+    bool found = true;
+    for (int icon : {120, 129}) {
+        const QIcon picture = ResourceBundle::icon(icon);
+        found = found && !picture.isNull();
+        made.large.add(picture);
+        made.small.add(picture);
+    }
+    if (found) {
+        kept = made;
+        // Pictures are let go while the application still runs.
+        qAddPostRoutine([] { kept.reset(); });
+    }
+    return made;
 }
 
 }  // namespace
@@ -148,12 +176,9 @@ void CJournalView::OnInitialUpdate() {
     m_wndBody->SetMaxLength(kMaxBodyChars);
     m_wndList->setViewStyle(*m_module.listStyle & 3);
     m_wndList->setExtendedStyle(gui::LVS_EX_GRIDLINES | gui::LVS_EX_FULLROWSELECT);
-    m_largeImages = gui::ImageList{QSize(32, 32), {}};
-    m_smallImages = gui::ImageList{QSize(16, 16), {}};
-    for (int icon : {120, 129}) {
-        m_largeImages.add(ResourceBundle::icon(icon));
-        m_smallImages.add(ResourceBundle::icon(icon));
-    }
+    const ListImages images = listImages();
+    m_largeImages = images.large;
+    m_smallImages = images.small;
     m_wndList->setImageList(m_largeImages, gui::LVSIL_NORMAL);
     m_wndList->setImageList(m_smallImages, gui::LVSIL_SMALL);
     m_wndList->appendColumns({{m_module.firstHeader, gui::LVCFMT_LEFT, 400},

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <cstring>
 
 #include "platform/db/Dialect.h"
 #include "platform/db/FileCheck.h"
@@ -19,6 +20,53 @@ struct Stmt {
     sqlite3_stmt* s = nullptr;
     ~Stmt() { sqlite3_finalize(s); }
 };
+
+unsigned char foldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+// Whether the needle (already folded when fold) occurs in the UTF-8 text. Folding touches
+// single bytes below 0x80 only, which never occur inside a multi-byte sequence.
+bool holds(const unsigned char* text, int size, const unsigned char* pat, int n, bool fold) {
+    if (!text || n == 0 || size < n) return false;
+    if (!fold) return memmem(text, size_t(size), pat, size_t(n)) != nullptr;
+    // Candidates by memchr for each case of the first byte, then the rest folded.
+    const unsigned char lo = pat[0];
+    const unsigned char up = lo >= 'a' && lo <= 'z' ? lo - 32 : lo;
+    const unsigned char* end = text + size - n + 1;
+    const unsigned char* nextLo =
+        static_cast<const unsigned char*>(std::memchr(text, lo, size_t(end - text)));
+    const unsigned char* nextUp =
+        up == lo ? nullptr
+                 : static_cast<const unsigned char*>(std::memchr(text, up, size_t(end - text)));
+    while (nextLo || nextUp) {
+        const bool takeLo = nextLo && (!nextUp || nextLo < nextUp);
+        const unsigned char* at = takeLo ? nextLo : nextUp;
+        int k = 1;
+        while (k < n && foldAscii(at[k]) == pat[k]) ++k;
+        if (k == n) return true;
+        const unsigned char c = takeLo ? lo : up;
+        const unsigned char* next =
+            at + 1 < end
+                ? static_cast<const unsigned char*>(std::memchr(at + 1, c, size_t(end - at - 1)))
+                : nullptr;
+        (takeLo ? nextLo : nextUp) = next;
+    }
+    return false;
+}
+
+// mv_holds(text, needle, fold): 1 when text holds needle as it is (no pattern). fold non-zero:
+// the letters A to Z in text count as a to z, and the caller gives the needle folded so;
+// nothing else is folded. NULL holds nothing.
+void holdsFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const unsigned char* needle = sqlite3_value_text(argv[1]);
+    const int n = sqlite3_value_bytes(argv[1]);
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    const int size = sqlite3_value_bytes(argv[0]);
+    sqlite3_result_int(ctx, holds(text, size, needle, n, sqlite3_value_int(argv[2]) != 0));
+}
 
 }  // namespace
 
@@ -57,6 +105,10 @@ void Database::OpenFile(const QString& path, bool readOnly) {
         throw DbError(text, rc);
     }
     sqlite3_exec(db, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+    // The plain-text search of the record sets (RecordSet::KeysWithText).
+    sqlite3_create_function_v2(db, "mv_holds", 3,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               holdsFunction, nullptr, nullptr, nullptr);
     m_db = db;
     m_path = fi.absoluteFilePath();
     m_readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;

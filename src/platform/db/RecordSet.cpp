@@ -645,72 +645,34 @@ long RecordSet::NextRowWithKey(long from, int direction, const QSet<qint64>& key
     return -1;
 }
 
-namespace {
-
-unsigned char foldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
-// Whether needle (already folded when fold) occurs in the UTF-8 text. Folding touches single
-// bytes below 0x80 only, which never occur inside a multi-byte sequence.
-bool holds(const unsigned char* text, int size, const QByteArray& needle, bool fold) {
-    const int n = int(needle.size());
-    if (!text || n == 0 || size < n) return false;
-    const auto* pat = reinterpret_cast<const unsigned char*>(needle.constData());
-    if (!fold) return std::search(text, text + size, pat, pat + n) != text + size;
-    // Candidates by memchr for each case of the first byte, then the rest folded.
-    const unsigned char lo = pat[0];
-    const unsigned char up = lo >= 'a' && lo <= 'z' ? lo - 32 : lo;
-    const unsigned char* end = text + size - n + 1;
-    const unsigned char* nextLo =
-        static_cast<const unsigned char*>(std::memchr(text, lo, end - text));
-    const unsigned char* nextUp =
-        up == lo ? nullptr : static_cast<const unsigned char*>(std::memchr(text, up, end - text));
-    while (nextLo || nextUp) {
-        const bool takeLo = nextLo && (!nextUp || nextLo < nextUp);
-        const unsigned char* at = takeLo ? nextLo : nextUp;
-        int k = 1;
-        while (k < n && foldAscii(at[k]) == pat[k]) ++k;
-        if (k == n) return true;
-        const unsigned char c = takeLo ? lo : up;
-        const unsigned char* next =
-            at + 1 < end ? static_cast<const unsigned char*>(std::memchr(at + 1, c, end - at - 1))
-                         : nullptr;
-        (takeLo ? nextLo : nextUp) = next;
-    }
-    return false;
-}
-
-}  // namespace
-
 QSet<qint64> RecordSet::KeysWithText(const QStringList& columns, const QString& text,
                                      bool matchCase) const {
     QSet<qint64> keys;
     if (!m_open || columns.isEmpty() || text.isEmpty()) return keys;
     std::lock_guard lock(DatabaseAccess::Mutex(*m_db));
-    QString sql = QStringLiteral("SELECT rowid");
-    for (const QString& c : columns) {
+    // The comparison runs inside the scan (the connection's mv_holds), so only the rows that
+    // hold the text come back; the text itself is a bound value.
+    QString sql = QStringLiteral("SELECT rowid FROM [") + m_table + QStringLiteral("] WHERE ");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString& c = columns[i];
         const bool bound = std::any_of(m_fields.begin(), m_fields.end(),
                                        [&c](const Field& f) { return f.column == c; });
         if (!bound) return keys;
-        sql += QStringLiteral(", [") + c + QLatin1Char(']');
+        if (i > 0) sql += QStringLiteral(" OR ");
+        sql += QStringLiteral("mv_holds([") + c + QStringLiteral("], ?1, ?2)");
     }
-    sql += QStringLiteral(" FROM [") + m_table + QLatin1Char(']');
     QByteArray needle = text.toUtf8();
     if (!matchCase)
-        for (char& c : needle) c = char(foldAscii((unsigned char)c));
+        for (char& c : needle)
+            if (c >= 'A' && c <= 'Z') c = char(c + 32);
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(DatabaseAccess::Handle(*m_db), utf8.constData(), int(utf8.size()),
                                 &st, nullptr);
     if (rc != SQLITE_OK) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int c = 1; c <= int(columns.size()); ++c) {
-            const unsigned char* t = sqlite3_column_text(st, c);
-            if (holds(t, sqlite3_column_bytes(st, c), needle, !matchCase)) {
-                keys.insert(sqlite3_column_int64(st, 0));
-                break;
-            }
-        }
-    }
+    sqlite3_bind_text(st, 1, needle.constData(), int(needle.size()), SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, matchCase ? 0 : 1);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) keys.insert(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
     return keys;

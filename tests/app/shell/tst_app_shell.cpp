@@ -425,11 +425,10 @@ private slots:
         QCOMPARE(frame->PaneWidth(1), 48);
         QCOMPARE(frame->PaneWidth(4), 128);
         QCOMPARE(frame->CategoryBar()->PrimaryList->objectName(), QStringLiteral("159"));
-        // Module commands: the launcher's own is off, a module without a view has no handler.
+        // Module commands: the launcher's own is off; the appointments open their own view.
         QVERIFY(!app.Router().isEnabled(32792));
         QVERIFY(app.Router().isEnabled(32794));
-        QVERIFY(!app.Router().isEnabled(32795));
-        QVERIFY(!run(32795));
+        QVERIFY(app.Router().isEnabled(32795));
         QVERIFY(!app.Router().isEnabled(33062));
         CurrentEntryID = 4;
         QVERIFY(app.Router().isEnabled(33062));

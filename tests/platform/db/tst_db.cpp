@@ -79,6 +79,8 @@ private slots:
     void rowsBeyondTheReadCache();
     void keysReadWhenUsed();
     void keptStatementsServeTheNextSet();
+    void keysWithText_data();
+    void keysWithText();
     void columnOfRowsLeavesTheSetAlone();
 };
 
@@ -749,6 +751,47 @@ void TestDb::keysReadWhenUsed() {
     } catch (const DbError& e) {
         QVERIFY(e.text().contains(QStringLiteral("nosuch")));
     }
+}
+
+void TestDb::keysWithText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QList<qint64>>("keys");
+    QTest::newRow("folded: A to Z") << "mixed" << false << QList<qint64>{3};
+    QTest::newRow("match case") << "mixed" << true << QList<qint64>{};
+    QTest::newRow("match case, same case") << "MiXeD" << true << QList<qint64>{3};
+    QTest::newRow("ASCII folds beside non-ASCII")
+        << QStringLiteral("stra\u00dfe") << false << QList<qint64>{1};
+    QTest::newRow("non-ASCII does not fold")
+        << QStringLiteral("\u00fcn") << false << QList<qint64>{};
+    QTest::newRow("percent") << "0%" << false << QList<qint64>{1};
+    QTest::newRow("underscore") << "_" << false << QList<qint64>{2};
+    QTest::newRow("brackets and star") << "[x]*" << false << QList<qint64>{2};
+    QTest::newRow("quote") << "it's" << false << QList<qint64>{2};
+    QTest::newRow("NULL holds nothing") << "null" << false << QList<qint64>{};
+    QTest::newRow("in title or memo") << "e" << false << QList<qint64>{1, 3};
+}
+
+// The search compares the stored text as it is, in every row of the table.
+void TestDb::keysWithText() {
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(QList<qint64>, keys);
+    QTemporaryDir dir;
+    Database db;
+    db.OpenFile(makeDb(dir, 0));
+    const QString insert = QStringLiteral("INSERT INTO Note VALUES (?, NULL, ?, ?)");
+    db.Execute(insert, {1, QStringLiteral("\u00dcn Stra\u00dfe"), QStringLiteral("50% off")});
+    db.Execute(insert, {2, QVariant(), QStringLiteral("a_b [x]* it's")});
+    db.Execute(insert, {3, QStringLiteral("MiXeD"), QVariant()});
+    NoteSet rs(&db);
+    rs.m_strFilter = QStringLiteral("[cID] = 1");  // the filter does not limit the search
+    rs.Open();
+    QList<qint64> found =
+        rs.KeysWithText({QStringLiteral("title"), QStringLiteral("memo")}, text, matchCase)
+            .values();
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, keys);
 }
 
 // A closed set's statements serve the next set of the same text; two sets open at once do not

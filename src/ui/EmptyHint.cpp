@@ -1,4 +1,4 @@
-#include "journals/EmptyHint.h"
+#include "ui/EmptyHint.h"
 
 #include <utility>
 
