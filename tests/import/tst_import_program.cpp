@@ -69,7 +69,9 @@ ScriptedDialogs::Script importRow(QStringList folder, QString row, bool* done) {
 template <class View>
 View* switchTo(CPIMApp& app, int command) {
     app.Router().execute(command);
-    QTest::qWaitFor([] { return dynamic_cast<View*>(ActiveModuleView) != nullptr; }, 5000);
+    // The module command is delivered later; the switch happens then.
+    if (!QTest::qWaitFor([] { return dynamic_cast<View*>(ActiveModuleView) != nullptr; }, 5000))
+        return nullptr;
     return dynamic_cast<View*>(ActiveModuleView);
 }
 
