@@ -21,6 +21,7 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
 #include "platform/gui/SingleInstance.h"
+#include "platform/reportengine/PreviewWindow.h"
 #include "ui/AppState.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
@@ -50,6 +51,8 @@ CPIMApp::CPIMApp() : CPIMApp(Options{}) {}
 CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
     theApp = this;
     AppServices::setCurrent(this);
+    mv::reports::ReportHost::setCurrent(this);
+    RegisterReportCommands();
     on(ID_APP_EXIT, [this] {
         if (m_frame) m_frame->close();
     });
@@ -60,6 +63,7 @@ CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
 CPIMApp::~CPIMApp() {
     ExitInstance();
     if (AppServices::installed() == this) AppServices::setCurrent(nullptr);
+    if (mv::reports::ReportHost::installed() == this) mv::reports::ReportHost::setCurrent(nullptr);
     if (theApp == this) theApp = nullptr;
 }
 
@@ -202,6 +206,9 @@ int CPIMApp::ExitInstance() {
     ViewTable.fill(nullptr);
     ActiveModuleView = nullptr;
     m_doc.reset();
+    CurrentReportJob = nullptr;
+    m_reportEngine.Close();
+    mv::reportengine::ClosePreviewWindows();
     if (ResourceModule) {
         SetDriverErrorHandler({});
         ResourceBundle::unload();

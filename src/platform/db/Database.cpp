@@ -286,6 +286,64 @@ QList<QVariantList> Database::QueryRows(const QString& accessSql, const QVariant
     return rows;
 }
 
+namespace {
+
+// Prepares a statement that only reads; anything else throws with a readable text.
+sqlite3_stmt* prepareReadOnly(sqlite3* db, const QString& accessSql) {
+    const QString translated = TranslateAccess(accessSql);
+    const QString refused = QStringLiteral("A report query may only read: one SELECT statement.");
+    if (!translated.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        throw DbError(refused);
+    const QByteArray sql = translated.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, &tail);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        throw DbError(text, rc);
+    }
+    // A second statement after the first one is refused, not silently dropped.
+    const QByteArray rest = tail ? QByteArray(tail).trimmed() : QByteArray();
+    if (!st || !sqlite3_stmt_readonly(st) || (!rest.isEmpty() && rest != ";")) {
+        sqlite3_finalize(st);
+        throw DbError(refused);
+    }
+    return st;
+}
+
+}  // namespace
+
+void Database::CheckReadOnly(const QString& accessSql) {
+    std::lock_guard lock(m_mutex);
+    if (!m_db) fail(SQLITE_MISUSE);
+    sqlite3_finalize(prepareReadOnly(m_db, accessSql));
+}
+
+void Database::QueryReadOnly(const QString& accessSql,
+                             const std::function<void(const QStringList&)>& onColumns,
+                             const std::function<void(const QVariantList&)>& onRow) {
+    std::lock_guard lock(m_mutex);
+    LogStatement(accessSql);
+    if (!m_db) fail(SQLITE_MISUSE);
+    Stmt st;
+    st.s = prepareReadOnly(m_db, accessSql);
+    int rc = SQLITE_OK;
+    const int cols = sqlite3_column_count(st.s);
+    QStringList names;
+    names.reserve(cols);
+    for (int c = 0; c < cols; ++c) names.append(QString::fromUtf8(sqlite3_column_name(st.s, c)));
+    onColumns(names);
+    QVariantList row;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        row.clear();
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c) row.append(columnValue(st.s, c));
+        onRow(row);
+    }
+    if (rc != SQLITE_DONE) fail(rc);
+}
+
 QVariant Database::QueryValue(const QString& accessSql, const QVariantList& params) {
     const auto rows = QueryRows(accessSql, params);
     if (rows.isEmpty() || rows.first().isEmpty()) return {};
