@@ -1,5 +1,6 @@
 #include "import/COutlookImportDlg.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
@@ -86,6 +87,9 @@ COutlookImportDlg::COutlookImportDlg(QWidget* parent) : QDialog(parent) {
     m_list->setObjectName(QStringLiteral("1351"));
     m_list->setAccessibleName(tr("Items"));
     m_list->setViewStyle(1);
+    // A screen reader meets the list's own views, not the widget that holds them.
+    for (auto* view : m_list->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+        view->setAccessibleName(tr("Items"));
     m_preview = new CRichText(m_area);
     m_preview->setObjectName(QStringLiteral("1352"));
     m_preview->setAccessibleName(tr("Preview"));

@@ -68,6 +68,10 @@ PreviewWindow::PreviewWindow(std::shared_ptr<const ReportOutput> output)
     add("Print", QStringLiteral("Print..."), [this] { printReport(); });
     add("Export", QStringLiteral("Export..."), [this] { exportReport(); });
     add("Close", QStringLiteral("Close"), [this] { close(); });
+    // The overflow button of a window too narrow for the bar shows only an arrow.
+    for (QToolButton* more :
+         bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More buttons"));
 
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
     m_preview->setObjectName(QStringLiteral("ReportPages"));

@@ -1,5 +1,6 @@
-// The program as a screen reader meets it: with each module open, and in the login dialog,
-// every control a user can work has a name and is in the window's accessibility tree.
+// The program as a screen reader meets it: with each module open, in the login dialog and in
+// every dialog, sheet page and window the user opens, every control a user can work has a name
+// and is in the window's accessibility tree.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,15 +19,20 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
+#include "addressbook/CAddressBookView.h"
 #include "app/CMainFrame.h"
 #include "app/CPIMApp.h"
 #include "app/CUserLogin.h"
 #include "app/Credentials.h"
 #include "app/WorkerThreads.h"
+#include "calendar/CApptView.h"
+#include "data/ModuleTable.h"
 #include "data/Seed.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MessageService.h"
@@ -32,7 +40,10 @@
 #include "platform/gui/ResourceBundle.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppState.h"
+#include "ui/CMSFlexGrid.h"
 #include "ui/CMVView.h"
+#include "ui/CMsacal70.h"
+#include "ui/RecordCommands.h"
 
 using namespace mv::gui;
 
@@ -114,6 +125,56 @@ QStringList menuFaults(QMenuBar* bar) {
     return out;
 }
 
+// Each page of every sheet in the window in turn (the window alone when it has none).
+QStringList pageFaults(QWidget* window) {
+    const QList<QTabWidget*> sheets = window->findChildren<QTabWidget*>();
+    if (sheets.isEmpty()) return faults(window);
+    QStringList out;
+    for (QTabWidget* tabs : sheets) {
+        if (!tabs->isVisibleTo(window)) continue;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (const QString& f : faults(window))
+                out << QStringLiteral("page %1: ").arg(tabs->tabText(i)) + f;
+        }
+    }
+    return out;
+}
+
+void clickDay(CMsacal70* calendar, int day) {
+    auto* table = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(table);
+    QAbstractItemModel* model = table->model();
+    for (int r = 1; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            if (model->data(i).toInt() == day) {
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                  table->visualRect(i).center());
+                return;
+            }
+        }
+    QFAIL("day not on the page");
+}
+
+// The commands a user gives, by the router.
+constexpr int kAddressBook = 33000;
+constexpr int kNotepad = 32794;
+constexpr int kAppointments = 32795;
+constexpr int kSecurity = 33007;
+constexpr int kCommunications = 33062;
+constexpr int kDiary = 33071;
+constexpr int kToDo = 33086;
+constexpr int kDateDialog = 32796;
+constexpr int kOptionsSheet = 33127;
+constexpr int kFilterSheet = 33065;
+constexpr int kFilterSheetSecondary = 33066;
+constexpr int kImport = 33136;
+constexpr int kColorCommand = 33001;
+constexpr int kAbout = 57664;
+constexpr int kOpenReport = 32800;
+
 }  // namespace
 
 class TestAccess : public QObject {
@@ -155,28 +216,132 @@ void TestAccess::everyControlNamedAndInTheTree() {
     QVERIFY(frame);
     // Window and message titles carry the product's one name (the platform adds it to titles).
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Morvane"));
-    // The launcher, then every module that is built, by its command.
+    // The launcher, every module that is built and every dialog, sheet and window a user
+    // opens from them, each by its command. A step may first do what a user does before
+    // (fill an entry in, pick a day); "opens" names the dialog (its objectName) or window the
+    // command brings up, checked while it is shown; without one the frame is checked.
+    ScriptedMessageService& messages = fixture.messages;
+    QTemporaryDir mail;
+    QVERIFY(mail.isValid());
+    {
+        QFile card(mail.filePath(QStringLiteral("Ada.vcf")));
+        QVERIFY(card.open(QIODevice::WriteOnly));
+        card.write(
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Byrne;Ada\r\nFN:Ada Byrne\r\n"
+            "EMAIL:ada@example.org\r\nEND:VCARD\r\n");
+    }
+    using Before = std::function<void()>;
     const struct {
         const char* name;
-        int command;
-        int module;
-    } modules[] = {
-        {"launcher", 0, 0},
-        {"notepad", 32794, 2},
-        {"security settings", 33007, 5},
+        int module;  // the module's command; 0 stays in the one open
+        Before before;
+        int command;  // 0: only the module is checked
+        const char* opens;
+    } steps[] = {
+        {"launcher", 0, {}, 0, nullptr},
+        {"date dialog", 0, {}, kDateDialog, "180"},
+        {"about box", 0, {}, kAbout, "121"},
+        {"address book with an entry", kAddressBook,
+         [&] {
+             auto* view = dynamic_cast<CAddressBookView*>(ActiveModuleView);
+             QVERIFY(view);
+             messages.setNextAnswer(IDOK);
+             QVERIFY(app.Router().execute(RecordCmd::New));
+             QTest::keyClicks(view->Edit(AddressCtl::NameF), QStringLiteral("Ada"));
+             QTest::keyClicks(view->Edit(AddressCtl::NameL), QStringLiteral("Byrne"));
+             QVERIFY(app.Router().execute(RecordCmd::Save));
+             QCOMPARE(EditMode, EditNone);
+         },
+         0, nullptr},
+        {"address book options", 0, {}, kOptionsSheet, "CVeyOptions"},
+        {"filter sheet", 0, {}, kFilterSheet, "CFilterSheet"},
+        {"filter sheet from its secondary page", 0, {}, kFilterSheetSecondary, "CFilterSheet"},
+        {"colours", 0, {}, kColorCommand, "174"},
+        {"contact and mail import", 0, [&] { dialogs.queueDirectory(mail.path()); }, kImport,
+         "390"},
+        {"report preview", 0,
+         [&] { dialogs.queueFileName(QStringLiteral(MV_TEMPLATES "/nameaddr.rpt")); }, kOpenReport,
+         "ReportPreview"},
+        {"communications of the entry", kCommunications, {}, 0, nullptr},
+        {"notepad", kNotepad, {}, 0, nullptr},
+        {"appointments", kAppointments, {}, 0, nullptr},
+        {"appointment text", 0,
+         [&] {
+             auto* view = dynamic_cast<CApptView*>(ActiveModuleView);
+             QVERIFY(view);
+             messages.setNextAnswer(IDOK);
+             clickDay(view->Calendar(), 16);
+             QCOMPARE(EditMode, EditAdding);
+             CMSFlexGrid* g = view->Grid();
+             g->scrollToItem(g->item(4, 1));
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                               g->visualItemRect(g->item(4, 1)).center());
+         },
+         0, "354"},
+        {"security settings", kSecurity, {}, 0, nullptr},
+        {"diary", kDiary, {}, 0, nullptr},
+        {"to-do list", kToDo, {}, 0, nullptr},
     };
-    for (const auto& m : modules) {
-        if (m.command) {
-            QVERIFY(app.Router().execute(m.command));
-            QTRY_VERIFY(ActiveModuleView && ActiveModuleView->ModuleId == m.module);
+
+    // Every dialog is looked at while it is shown, each page of a sheet in turn, and then
+    // cancelled; a category sheet's Add button opens the name entry, which is looked at too.
+    QHash<QString, QStringList> dialogFaults;
+    const std::function<int(QDialog&)> inspect = [&](QDialog& d) {
+        QApplication::processEvents();
+        QStringList& out = dialogFaults[d.objectName()];
+        out << pageFaults(&d);
+        if (d.objectName() == QLatin1String("CFilterSheet")) {
+            auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("tabs"));
+            tabs->setCurrentIndex(0);
+            auto* add = tabs->currentWidget()->findChild<QPushButton*>(QStringLiteral("1313"));
+            if (!add || !add->isEnabled())
+                out << QStringLiteral("no Add button on the primary page");
+            else
+                QTest::mouseClick(add, Qt::LeftButton);
+        }
+        return int(QDialog::Rejected);
+    };
+    for (const auto& s : steps)
+        if (s.opens) dialogs.onExec(QString::fromLatin1(s.opens), inspect);
+    dialogs.onExec(QStringLiteral("165"), inspect);
+
+    for (const auto& s : steps) {
+        const QString step = QString::fromLatin1(s.name);
+        if (s.module) {
+            QVERIFY2(app.Router().execute(s.module), s.name);
+            QTRY_VERIFY2(ActiveModuleView &&
+                             ActiveModuleView->ModuleId == mv::data::ModuleOfCommand(s.module),
+                         s.name);
         }
         QApplication::processEvents();
-        QStringList found = faults(frame);
-        found << menuFaults(frame->menuBar());
-        QVERIFY2(!frame->windowTitle().contains(QLatin1String("Tarnwick")),
-                 qPrintable(frame->windowTitle()));
-        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1:\n").arg(QLatin1String(m.name)) +
-                                             found.join(QLatin1Char('\n'))));
+        const QStringList askedBefore = dialogs.asked();
+        if (s.before) s.before();
+        if (QTest::currentTestFailed()) QFAIL(s.name);
+        if (s.command) QVERIFY2(app.Router().execute(s.command), s.name);
+        QApplication::processEvents();
+        const QStringList asked = dialogs.asked().mid(askedBefore.size());
+        QStringList found;
+        if (!s.opens) {
+            found << faults(frame) << menuFaults(frame->menuBar());
+            QVERIFY2(!frame->windowTitle().contains(QLatin1String("Tarnwick")),
+                     qPrintable(frame->windowTitle()));
+        } else if (asked.contains(QString::fromLatin1(s.opens))) {
+            found << dialogFaults.take(QString::fromLatin1(s.opens));
+        } else {
+            // A window that stays open beside the frame (the about box, a report preview).
+            QWidget* window = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String(s.opens)) window = w;
+            QVERIFY2(window, qPrintable(step + QStringLiteral(": nothing opened")));
+            found << pageFaults(window);
+            window->close();
+        }
+        if (s.opens && QString::fromLatin1(s.opens) == QLatin1String("CFilterSheet")) {
+            QVERIFY2(asked.contains(QStringLiteral("165")), s.name);
+            found << dialogFaults.take(QStringLiteral("165"));
+        }
+        QVERIFY2(found.isEmpty(),
+                 qPrintable(step + QStringLiteral(":\n") + found.join(QLatin1Char('\n'))));
     }
     services.Shutdown();
     app.ExitInstance();
