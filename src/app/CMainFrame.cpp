@@ -357,10 +357,12 @@ void CMainFrame::ActivateFrame() {
 
 void CMainFrame::ShowMenu(int menuId) {
     QMenuBar* bar = menuBar();
-    // The bar's submenus are its children; drop them with their entries.
+    // The bar's submenus are its children; drop them with their entries. A module switch
+    // comes from one of their entries, inside that menu's own key or mouse handler: it goes
+    // once the handler has returned.
     const QList<QMenu*> old = bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
     bar->clear();
-    qDeleteAll(old);
+    for (QMenu* m : old) m->deleteLater();
     populateMenuBar(bar, menuId == kRecordMenu ? RecordMenu : LauncherMenu, m_app.Router());
     m_shownMenu = menuId;
 }

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
@@ -343,6 +344,22 @@ void TestAccess::everyControlNamedAndInTheTree() {
         QVERIFY2(found.isEmpty(),
                  qPrintable(step + QStringLiteral(":\n") + found.join(QLatin1Char('\n'))));
     }
+    // A module chosen from the open Modules menu by its letter: the menu that handled the key
+    // is still there when its handler returns, and goes with the menus of the former module.
+    // (From the launcher, whose menus a record module replaces.)
+    QVERIFY(app.Router().execute(mv::data::CommandOfModule(mv::data::Module::Launcher)));
+    QTRY_VERIFY(ActiveModuleView && ActiveModuleView->ModuleId == mv::data::Module::Launcher);
+    QMenu* modulesMenu = nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("&Modules")) modulesMenu = a->menu();
+    QVERIFY(modulesMenu);
+    modulesMenu->popup(frame->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(modulesMenu));
+    QPointer<QMenu> handler(modulesMenu);
+    QTest::keyClick(modulesMenu, Qt::Key_N);
+    QTRY_VERIFY(ActiveModuleView && ActiveModuleView->ModuleId == mv::data::Module::Notepad);
+    QVERIFY(handler);
+    QTRY_VERIFY(!handler);
     services.Shutdown();
     app.ExitInstance();
 }
