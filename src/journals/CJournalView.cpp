@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <optional>
+#include <utility>
 
 #include "categories/CCategoryManager.h"
 #include "categories/CategoryFilters.h"
@@ -117,7 +118,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     m_wndList->setItemSource(m_rowSource.get());
     for (auto* view : m_wndList->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
         view->setAccessibleName(tr("Records"));
-    m_wndCalendar = new CMsacal70(this);
+    m_wndCalendar = CMsacal70::Take(this);
     m_wndCalendar->setObjectName(QString::number(JournalCtl::Calendar));
     m_wndBody = new CRichText(this);
     m_wndBody->setObjectName(QString::number(JournalCtl::Body));
@@ -152,6 +153,8 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
 
 CJournalView::~CJournalView() {
     m_wndList->setItemSource(nullptr);
+    // The next view takes the calendar instead of building one.
+    CMsacal70::GiveBack(std::exchange(m_wndCalendar, nullptr), this);
     for (RecordSet* s : {m_pSet.get(), static_cast<RecordSet*>(m_pCounterSet.get()),
                          static_cast<RecordSet*>(m_pVerbFarmSet.get()),
                          static_cast<RecordSet*>(m_pNounFarmSet.get())}) {
