@@ -112,7 +112,7 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     m_wndTitle = new QLineEdit(this);
     m_wndTitle->setObjectName(QString::number(JournalCtl::Title));
     m_wndTitle->setAccessibleName(tr("Title"));
-    m_wndList = new gui::ListView(this);
+    m_wndList = gui::ListView::Take(this);
     m_wndList->setObjectName(QString::number(JournalCtl::List));
     m_rowSource = std::make_unique<RowSource>(m_pSet.get());
     m_wndList->setItemSource(m_rowSource.get());
@@ -153,8 +153,9 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
 
 CJournalView::~CJournalView() {
     m_wndList->setItemSource(nullptr);
-    // The next view takes the calendar instead of building one.
+    // The next view takes the calendar and the list instead of building them.
     CMsacal70::GiveBack(std::exchange(m_wndCalendar, nullptr), this);
+    gui::ListView::GiveBack(std::exchange(m_wndList, nullptr), this);
     for (RecordSet* s : {m_pSet.get(), static_cast<RecordSet*>(m_pCounterSet.get()),
                          static_cast<RecordSet*>(m_pVerbFarmSet.get()),
                          static_cast<RecordSet*>(m_pNounFarmSet.get())}) {
