@@ -178,6 +178,8 @@ void CJournalView::OnInitialUpdate() {
     OpenRecordsets();
     UpdateData(false);
     m_wndBody->SetMaxLength(kMaxBodyChars);
+    // The font before the list's columns: the header measures its sections once.
+    ApplyFont(0);
     m_wndList->setViewStyle(*m_module.listStyle & 3);
     m_wndList->setExtendedStyle(gui::LVS_EX_GRIDLINES | gui::LVS_EX_FULLROWSELECT);
     const ListImages images = listImages();
@@ -191,7 +193,6 @@ void CJournalView::OnInitialUpdate() {
                               {QStringLiteral("Month"), gui::LVCFMT_LEFT, 100},
                               {QStringLiteral("Year"), gui::LVCFMT_LEFT, 50},
                               {QStringLiteral("DOW"), gui::LVCFMT_LEFT, 100}});
-    ApplyFont(0);
     ApplyColors();
     showCalendarDate(moduleDate());
     if (emptyFlag()) {
