@@ -12,7 +12,7 @@ set(MV_LAYER_TABLE
   "platform/db:"
   "platform/gui: platform/core"
   "platform/richtext:"
-  "platform/reportengine: platform/db"
+  "platform/reportengine: platform/db platform/core"
   "platform/mailstore:"
   "data: platform/db platform/core"
   "ui: data platform/gui platform/richtext"

@@ -503,6 +503,12 @@ long CAddressBookView::idAtPosition(const std::vector<IdEntry>& ids, int positio
 void CAddressBookView::refreshList(bool states, bool requery) {
     RecordSet* set = states ? static_cast<RecordSet*>(m_pStateSet.get()) : m_pCountrySet.get();
     QComboBox* list = states ? m_wndState : m_wndCountry;
+    const std::vector<IdEntry>& ids = states ? m_stateIds : m_countryIds;
+    // What the form has chosen, by id: a save question that the requery below may ask takes
+    // the form over, and it must find the same choice in the new list, not its first line. A
+    // choice whose row is gone falls to the first line (the row with id 0).
+    const int chosenAt = list->currentIndex();
+    const long chosen = chosenAt >= 0 && !ids.empty() ? idAtPosition(ids, chosenAt) : 0;
     if (states)
         FreeStates();
     else
@@ -523,8 +529,14 @@ void CAddressBookView::refreshList(bool states, bool requery) {
         m_pCountrySet->m_bEmpty = empty;
         FillCountries();
     }
+    if (chosenAt >= 0) {
+        selectById(list, ids, chosen);
+    } else {
+        const QSignalBlocker block(list);
+        list->setCurrentIndex(-1);
+    }
     if (requery && !RequeryAndSelect(0)) return;
-    if (m_pSet->m_bEmpty) return;
+    if (m_pSet->m_bEmpty || EditMode == EditAdding) return;
     if (states)
         selectById(m_wndState, m_stateIds, m_pSet->m_stateID);
     else

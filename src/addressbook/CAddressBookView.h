@@ -7,6 +7,7 @@
 
 #include "data/CPIMSet.h"
 #include "ui/CMVView.h"
+#include "ui/ImportDialog.h"
 
 class CCallSet;
 class CCounterSet;
@@ -57,7 +58,7 @@ inline constexpr int FtpButton = 1307;
 // Edit states (EditMode): 0 nothing pending, 1 a new entry is being added (the set is in
 // AddNew), 4 the find dialog is searching. A stored entry is edited without a mode: its
 // changes are written by the moves, the save command and the save question.
-class CAddressBookView : public CMVView {
+class CAddressBookView : public CMVView, public IRequeryAndSelect {
     Q_OBJECT
 public:
     explicit CAddressBookView(QWidget* parent = nullptr);
@@ -90,7 +91,7 @@ public:
     // Requeries under the current filter and shows the entry with that id, the first when 0
     // or not among the rows. Changes not saved are offered for saving first; false when that
     // save was refused (nothing requeried).
-    bool RequeryAndSelect(long id);
+    bool RequeryAndSelect(long id) override;
 
     // "First Middle Last, Company, Title" of what is present; "N/A" when nothing is.
     static QString DisplayName(const QString& first, const QString& middle, const QString& last,

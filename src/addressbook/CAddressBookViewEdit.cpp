@@ -66,7 +66,11 @@ void CAddressBookView::InstallEditCommands() {
     enableWhen({kCopy, kCut, kPaste}, [](int) { return true; });
     on(kUndo, [] { gui::Clipboard::undo(); });
     enableWhen(kUndo, [this] { return EditMode == EditAdding || IsModified(); });
-    enableWhen({kPrintEntry, kPrintList, kImportOutlook}, [](int) { return false; });
+    enableWhen({kPrintEntry, kPrintList}, [](int) { return false; });
+    // The import dialog sits above the address book and is reached through its opener; it
+    // requeries this view and shows the new entry itself.
+    on(kImportOutlook, [] { OpenImportDialog(); });
+    enableWhen(kImportOutlook, [] { return HasImportDialogOpener(); });
 }
 
 // --- saving ----------------------------------------------------------------------------

@@ -78,7 +78,8 @@ void CDataCentral::DoDataExchange(bool) {
 }
 
 void CDataCentral::OnInitialUpdate() {
-    mv::ui::WaitCursor wait;
+    // At start-up the frame is not shown yet and the work takes no time: no cursor is seen.
+    mv::ui::WaitCursor wait(this);
     // The launcher never reads it; the connection is not even open yet.
     m_counters = new CCounterSet(CurrentDatabase);
     m_counters->m_bEmpty = true;

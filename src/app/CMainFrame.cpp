@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "addressbook/CVeyOptions.h"
 #include "app/CPIMApp.h"
 #include "app/CategoryBarManagers.h"
 #include "app/ModuleViews.h"
@@ -312,8 +313,8 @@ void CMainFrame::InstallCommands() {
     on({ID_FILTER_SHEET, ID_FILTER_SHEET_SECONDARY}, [this](int id) { OnFilterSheet(id); });
     enableWhen({ID_FILTER_SHEET, ID_FILTER_SHEET_SECONDARY},
                [this](int) { return HasCategories(ActiveModule()) && EditMode != EditAdding; });
-    // The address book's options sheet (33127) has no handler until the sheet exists, so it
-    // stays disabled.
+    on(ID_OPTIONS_SHEET, [this] { OnOptionsSheet(); });
+    enableWhen(ID_OPTIONS_SHEET, [this] { return ActiveModule() == Module::AddressBook; });
     on(ID_HELP_DOCUMENT, [this] { OnHelpDocument(); });
     enableWhen(ID_HELP_DOCUMENT, [] { return true; });
     on({ID_WEB_PAGE, ID_WEB_PAGE_2}, [this](int) { OnWebPage(); });
@@ -589,6 +590,11 @@ void CMainFrame::OnFilterSheet(int commandId) {
     CFilterSheet sheet(FilterSheetCaption(), commandId, this, 0);
     // The sheet is built: no wait cursor over a dialog that waits for the user.
     wait.release();
+    Dialogs::current().exec(sheet);
+}
+
+void CMainFrame::OnOptionsSheet() {
+    CVeyOptions sheet(QStringLiteral("Address Book Options"), this, 0);
     Dialogs::current().exec(sheet);
 }
 

@@ -99,12 +99,15 @@ public:
     static constexpr int ID_WEB_PAGE_2 = 33029;
     static constexpr int ID_CALCULATOR = 33003;
     static constexpr int ID_WORD_PROCESSOR = 33044;
+    static constexpr int ID_OPTIONS_SHEET = 33127;
 
     // The filter sheet of the active module, captioned with the module and its current record;
     // command 33066 opens it on its secondary page.
     void OnFilterSheet(int commandId);
     // "<module> <Record> <id>, <title>", or "<module> <Record> <no record>" for an empty view.
     static QString FilterSheetCaption();
+    // The address book's states, countries and internet favourites.
+    void OnOptionsSheet();
     void OnHelpDocument();
     void OnWebPage();
     void OnCalculator();

@@ -21,6 +21,7 @@
 #include "platform/gui/Profile.h"
 #include "platform/gui/ResourceBundle.h"
 #include "platform/gui/SingleInstance.h"
+#include "platform/reportengine/PreviewWindow.h"
 #include "ui/AppState.h"
 #include "ui/CFontBar.h"
 #include "ui/CMVView.h"
@@ -50,6 +51,8 @@ CPIMApp::CPIMApp() : CPIMApp(Options{}) {}
 CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
     theApp = this;
     AppServices::setCurrent(this);
+    mv::reports::ReportHost::setCurrent(this);
+    RegisterReportCommands();
     on(ID_APP_EXIT, [this] {
         if (m_frame) m_frame->close();
     });
@@ -60,6 +63,7 @@ CPIMApp::CPIMApp(Options options) : m_options(std::move(options)) {
 CPIMApp::~CPIMApp() {
     ExitInstance();
     if (AppServices::installed() == this) AppServices::setCurrent(nullptr);
+    if (mv::reports::ReportHost::installed() == this) mv::reports::ReportHost::setCurrent(nullptr);
     if (theApp == this) theApp = nullptr;
 }
 
@@ -134,6 +138,10 @@ void CPIMApp::PreloadStartBitmaps() {
     ids += {CMainFrame::ModuleToolbarId, CMainFrame::LauncherToolbarId, CFontBar::IDR,
             CMainFrame::CategoryToolbarId};
     ResourceBundle::preload(ids);
+    // The frame's menus and toolbars are read and parsed meanwhile too.
+    ResourceBundle::preloadLayouts({mv::data::kRecordMenu, mv::data::kLauncherMenu},
+                                   {CMainFrame::LauncherToolbarId, CMainFrame::ModuleToolbarId,
+                                    CMainFrame::CategoryToolbarId, CFontBar::IDR});
     // The font bar lists the font families: reading the font configuration takes a while and
     // the splash needs none of it. The pool is waited for when the application object goes.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
@@ -158,6 +166,8 @@ bool CPIMApp::OpenDocument() {
     RegisterBuiltInViews();
     m_doc = std::make_unique<CPIMDoc>();
     if (!m_doc->OnNewDocument()) return false;
+    // The file is opened and checked on a worker while the frame is built; the login joins it.
+    StartupServices().PrepareLogin();
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->OnCreate()) return false;
 
@@ -202,6 +212,9 @@ int CPIMApp::ExitInstance() {
     ViewTable.fill(nullptr);
     ActiveModuleView = nullptr;
     m_doc.reset();
+    CurrentReportJob = nullptr;
+    m_reportEngine.Close();
+    mv::reportengine::ClosePreviewWindows();
     if (ResourceModule) {
         SetDriverErrorHandler({});
         ResourceBundle::unload();

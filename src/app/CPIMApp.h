@@ -6,6 +6,8 @@
 
 #include "data/ModuleTable.h"
 #include "platform/gui/CommandRouter.h"
+#include "reports/CReportEngine.h"
+#include "reports/ReportSequence.h"
 #include "ui/AppServices.h"
 
 class CAboutDlg;
@@ -28,7 +30,10 @@ extern QString WebPageAddress;
 // The root of the program: profile, single instance, resource bundle, first-run set-up, the
 // document and the main frame. The program's command route ends here. It is the program's
 // AppServices while it lives: MessageBoxId, ShellOpen, ShellOpenFile and SendMailTo.
-class CPIMApp : public mv::gui::CommandMap, public mv::ui::StandardAppServices {
+// It is also the module reports' ReportHost, and owns the program's one print engine.
+class CPIMApp : public mv::gui::CommandMap,
+                public mv::ui::StandardAppServices,
+                public mv::reports::ReportHost {
 public:
     static constexpr const char* DataSourceName = "QORVEL";
     static constexpr const char* DataSourceDriver = "Microsoft Access Driver (*.mdb)";
@@ -70,17 +75,46 @@ public:
     std::array<CMVView*, mv::data::kViewTableSize> ViewTable{};
     bool ResourceModule = false;
 
+    // Report commands.
+    static constexpr int ID_OPEN_REPORT = 32800;
+    static constexpr int ID_CLOSE_REPORT_WINDOW = 32802;
+    static constexpr int ID_CLOSE_REPORT_ENGINE = 32804;
+    static constexpr int ID_SHOW_REPORT_AGAIN = 32806;
+    static constexpr int ID_REPORT_PRINT_SETUP = 32807;
+    static constexpr int ID_EXPORT_REPORT = 32808;
+    static constexpr int ID_EXPORT_REPORT2 = 32809;
+
+    // 0 when a print job is open on path and its handle is in job, 1 when not.
+    int OpenReportJob(mv::reportengine::JobHandle& job, const QString& path) override;
+    void OnOpenReport();
+    void OnCloseReportWindow();
+    void OnCloseReportEngine();
+    void OnShowReportAgain();
+    void OnReportPrintSetup();
+    void OnExportReport();
+
+    CReportEngine& ReportEngine() { return m_reportEngine; }
+    CReportJob* CurrentReportJob = nullptr;
+    // The file title of the report file last chosen; the title of its preview window.
+    QString ReportTitle;
+
     CPIMDoc* Document() const { return m_doc.get(); }
     CMainFrame* MainFrame() const { return m_frame.get(); }
     mv::gui::CommandRouter& Router() { return m_router; }
     mv::gui::SingleInstance* Instance() const { return m_instance.get(); }
 
 private:
+    void RegisterReportCommands();
+    QString ReportFolder() const override;
+    QString ReportPassword() const override;
+    QRect MainWindowRect() const override;
     void PreloadStartBitmaps();
     bool FirstRunSetup();
     bool OpenDocument();
 
     Options m_options;
+    // Constructed closed; opened on first use, closed with every job at the end.
+    CReportEngine m_reportEngine{false};
     mv::gui::CommandRouter m_router;
     std::unique_ptr<mv::gui::SingleInstance> m_instance;
     std::unique_ptr<CPIMDoc> m_doc;

@@ -1,5 +1,7 @@
 #include "app/CUserLogin.h"
 
+#include <thread>
+
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CPIMApp.h"
@@ -40,6 +42,12 @@ QString TrimTrailing(const QString& s) {
 // Thrown inside the first-run transaction when no id could be had (already reported).
 struct NoIdGiven {};
 
+// The shared connect string, formatted with the database password.
+QString SharedConnectString() {
+    return QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;UID=admin;PWD=%1;")
+        .arg(DatabasePassword());
+}
+
 void ShowStop(const QString& text) { MessageService::current().show(0, text, MB_OK | MB_ICONSTOP); }
 
 // A start-up that cannot go on ends the program with a failure status.
@@ -59,9 +67,61 @@ void PostAppExit() {
     if (CommandRouter* router = CommandRouter::instance()) router->post(CUserLogin::ID_APP_EXIT);
 }
 
+// A file opened on a worker for the document's connection, ahead of the login.
+struct CUserLogin::Prepared {
+    mv::db::Database* target = nullptr;
+    QString connect;
+    QString registryPath;
+    mv::db::Database db;
+    mv::data::OpenOutcome outcome;
+    std::thread worker;
+};
+
 CUserLogin::CUserLogin() : TraceOff([](mv::db::Database&) { return 0; }) {}
 
-CUserLogin::~CUserLogin() { CloseSets(); }
+CUserLogin::~CUserLogin() {
+    DropPrepared();
+    CloseSets();
+}
+
+void CUserLogin::PrepareOpen(mv::db::Database* db) {
+    DropPrepared();
+    if (!db) return;
+    auto p = std::make_unique<Prepared>();
+    p->target = db;
+    p->connect = SharedConnectString();
+    p->registryPath = RegistryPath;
+    Prepared* work = p.get();
+    p->worker = std::thread([work, probe = FreeSpace] {
+        const mv::db::DataSourceRegistry registry(work->registryPath);
+        work->outcome = mv::data::OpenDataFile(work->db, work->connect, &registry, probe);
+    });
+    m_prepared = std::move(p);
+}
+
+bool CUserLogin::TakePrepared(mv::db::Database& db, const QString& connect,
+                              mv::data::OpenOutcome& out) {
+    if (!m_prepared) return false;
+    m_prepared->worker.join();
+    const std::unique_ptr<Prepared> p = std::move(m_prepared);
+    if (p->target != &db || p->connect != connect || p->registryPath != RegistryPath) {
+        p->db.Close();
+        return false;
+    }
+    out = p->outcome;
+    // As the work done here would leave it: open on the file, or closed.
+    if (out.ok())
+        db.TakeConnection(p->db);
+    else
+        db.Close();
+    return true;
+}
+
+void CUserLogin::DropPrepared() {
+    if (!m_prepared) return;
+    m_prepared->worker.join();
+    m_prepared.reset();
+}
 
 void CUserLogin::CloseSets() {
     for (mv::db::RecordSet* set : {static_cast<mv::db::RecordSet*>(m_security),
@@ -75,6 +135,7 @@ void CUserLogin::CloseSets() {
 }
 
 void CUserLogin::Reset() {
+    DropPrepared();
     CloseSets();
     m_userId = 0;
     m_connect.clear();
@@ -84,10 +145,10 @@ void CUserLogin::Reset() {
 }
 
 void CUserLogin::Open() {
-    ConnectString =
-        QStringLiteral("ODBC;DSN=QORVEL;FIL=MS Access;UID=admin;PWD=%1;").arg(DatabasePassword());
+    ConnectString = SharedConnectString();
     mv::db::Database* db = CurrentDatabase;
     if (!db) {
+        DropPrepared();
         PostAppExit();
         return;
     }
@@ -95,9 +156,12 @@ void CUserLogin::Open() {
     m_security = new CSecuritySet(db);
     // The file is looked at before the login, so that a file that cannot be used is said now
     // and not at the first save. No login can follow: say which file, what to do, and end.
-    const mv::db::DataSourceRegistry registry(RegistryPath);
-    const mv::data::OpenOutcome opened =
-        mv::data::OpenDataFile(*db, m_security->GetDefaultConnect(), &registry, FreeSpace);
+    const QString connect = m_security->GetDefaultConnect();
+    mv::data::OpenOutcome opened;
+    if (!TakePrepared(*db, connect, opened)) {
+        const mv::db::DataSourceRegistry registry(RegistryPath);
+        opened = mv::data::OpenDataFile(*db, connect, &registry, FreeSpace);
+    }
     if (!opened.ok()) {
         ShowOpenFault(opened);
         EndAtStart();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "data/FileFormat.h"
 
@@ -39,6 +40,11 @@ public:
     // format, ...) is reported with its name and what to do, and the program ends with a
     // failure status (the exit command is posted). A file of an older format is upgraded.
     void Open();
+    // Starts on a worker what Open does to the file before the dialog (look at it, open it
+    // for db, check or upgrade its format), so that the login finds it done. Open takes that
+    // result when the connect string and the registry are still the ones it was made with,
+    // and does the work itself otherwise. The free-space probe is the one set now.
+    void PrepareOpen(mv::db::Database* db);
     // TRUE when the pair logs in, including the creation of the first user.
     bool Check(const QString& name, const QString& password);
     // True when the last Check refused an empty name or password of the first account (it
@@ -70,8 +76,16 @@ public:
     mv::data::FreeSpaceProbe FreeSpace;
 
 private:
+    struct Prepared;
+
     bool CreateFirstUser(const QString& name, const QString& password);
     void CloseSets();
+    // Waits for the prepared open and gives its outcome, db then holding its connection,
+    // when it was made for db and connect; false when there is none to take (or it was made
+    // for something else, and is dropped).
+    bool TakePrepared(mv::db::Database& db, const QString& connect, mv::data::OpenOutcome& out);
+    // Waits for the prepared open and closes what it opened.
+    void DropPrepared();
 
     long m_userId = 0;
     QString m_connect;
@@ -81,6 +95,7 @@ private:
     bool m_refusedEmpty = false;
     CSecuritySet* m_security = nullptr;
     CCounterSet* m_counters = nullptr;
+    std::unique_ptr<Prepared> m_prepared;
 };
 
 // The one login controller of the program.

@@ -6,10 +6,12 @@
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
 #include "calendar/CApptView.h"
+#include "import/COutlookImportDlg.h"
 #include "journals/CCallView.h"
 #include "journals/CDiaryView.h"
 #include "journals/CNotepadView.h"
 #include "journals/CToDoView.h"
+#include "ui/ImportDialog.h"
 
 namespace {
 
@@ -44,4 +46,6 @@ void RegisterBuiltInViews() {
     add(6, [] { return new CCallView; });
     add(7, [] { return new CDiaryView; });
     add(8, [] { return new CToDoView; });
+    // The views' import command (33136) opens the import dialog, which sits above them.
+    if (!HasImportDialogOpener()) mv::import::InstallImportDialog();
 }

@@ -15,6 +15,8 @@ public:
     virtual void StartSplash() {}
     // True while no login has succeeded yet.
     virtual bool LoginPending() const { return false; }
+    // The document exists: the login may start its work on the database file now.
+    virtual void PrepareLogin() {}
     // Opens the database and runs the login dialog modally.
     virtual void OpenLogin() {}
     virtual void StartTodoReminder() {}

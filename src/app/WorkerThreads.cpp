@@ -116,6 +116,10 @@ void ShellStartupServices::StartSplash() { SplashThreadProc(SplashMs); }
 
 bool ShellStartupServices::LoginPending() const { return UserLogin.LoginPending(); }
 
+void ShellStartupServices::PrepareLogin() {
+    if (UserLogin.LoginPending()) UserLogin.PrepareOpen(CurrentDatabase);
+}
+
 void ShellStartupServices::OpenLogin() { UserLogin.Open(); }
 
 void ShellStartupServices::StartTodoReminder() { m_reminders->StartTodoReminder(); }

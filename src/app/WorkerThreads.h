@@ -69,6 +69,7 @@ public:
 
     void StartSplash() override;
     bool LoginPending() const override;
+    void PrepareLogin() override;
     void OpenLogin() override;
     void StartTodoReminder() override;
     void StartApptReminder() override;

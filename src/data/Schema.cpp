@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include <QHash>
+
 #include "platform/db/Database.h"
 
 namespace mv::data {
@@ -210,6 +212,24 @@ SchemaDiff CompareSchema(mv::db::Database& db) {
         "ORDER BY name"));
     QStringList present;
     for (const auto& r : rows) present << r.value(0).toString();
+    // The columns of our tables in one statement rather than a table_info for each: the check
+    // runs at every start. Only our tables are looked into, as a table_info of each would:
+    // another program's table (a virtual one of a module not built in) may not open.
+    QVariantList ours;
+    QString marks;
+    for (const TableDef& t : Tables()) {
+        ours << t.name;
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
+    // Each table's columns as table_info gives them: name, declared type, key position.
+    QHash<QString, QList<QVariantList>> columns;
+    for (const auto& r : db.QueryRows(
+             QStringLiteral("SELECT m.name, c.name, c.type, c.pk FROM sqlite_master AS m "
+                            "JOIN pragma_table_info(m.name) AS c "
+                            "WHERE m.type = 'table' AND m.name IN (%1) ORDER BY m.name, c.cid")
+                 .arg(marks),
+             ours))
+        columns[r.value(0).toString()].append({r.value(1), r.value(2), r.value(3)});
     for (const QString& name : present) {
         if (FindTable(name)) continue;
         diff.problems << QStringLiteral("unexpected table %1").arg(name);
@@ -221,11 +241,10 @@ SchemaDiff CompareSchema(mv::db::Database& db) {
             diff.missing = true;
             continue;
         }
-        const auto info = db.QueryRows(QStringLiteral("PRAGMA table_info([%1])").arg(t.name));
-        // table_info: cid, name, type, notnull, dflt_value, pk
+        const QList<QVariantList> info = columns.value(t.name);
         QStringList have, want;
         for (const auto& r : info)
-            have << r.value(1).toString() + u' ' + r.value(2).toString().toUpper();
+            have << r.value(0).toString() + u' ' + r.value(1).toString().toUpper();
         for (const ColumnDef& c : t.columns) want << c.name + u' ' + declaredType(c.type);
         if (have != want) {
             diff.problems << QStringLiteral("table %1 has columns (%2), expected (%3)")
@@ -238,7 +257,7 @@ SchemaDiff CompareSchema(mv::db::Database& db) {
                 diff.missing = true;
         }
         for (const auto& r : info) {
-            if (r.value(5).toInt() != 0) {
+            if (r.value(2).toInt() != 0) {
                 diff.problems << QStringLiteral("table %1 declares a key").arg(t.name);
                 diff.missing = true;
             }

@@ -1,10 +1,12 @@
 #include "journals/CJournalView.h"
+#include "ui/ImportDialog.h"
 
 // Importing mail-program items into the journal.
 
 void CJournalView::InstallImportCommands() {
-    // The import dialog comes later: until it does, its command stays disabled rather than
-    // doing nothing when chosen.
+    // The dialog sits above the journals and is reached through its opener; the dialog itself
+    // sends broadcast 11 after an import, which requeries this view.
     constexpr int kOutlookImport = 33136;
-    enableWhen(kOutlookImport, [] { return false; });
+    on(kOutlookImport, [] { OpenImportDialog(); });
+    enableWhen(kOutlookImport, [] { return HasImportDialogOpener(); });
 }

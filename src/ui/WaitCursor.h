@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace mv::ui {
 
 // The wait cursor for the lifetime of a scope, or until release(). Being a guard, it also
@@ -7,6 +9,10 @@ namespace mv::ui {
 class WaitCursor {
 public:
     WaitCursor();
+    // The wait cursor over a view's window, only while that window is on screen: before its
+    // first show there is nothing for it to appear over, and the first wait cursor costs a
+    // read of the cursor theme.
+    explicit WaitCursor(const QWidget* view);
     ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;

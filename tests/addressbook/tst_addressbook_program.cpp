@@ -1,13 +1,17 @@
 // The whole program on a fresh installation folder: first login, the address book from the
 // launcher and from the frame's command, a new entry with names in other alphabets and a
 // communication of it, and a restart that shows both again.
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
 
 #include "addressbook/CAddressBookView.h"
+#include "addressbook/CPPLookupPage.h"
+#include "addressbook/CVeyOptions.h"
 #include "app/CDataCentral.h"
 #include "app/CMainFrame.h"
 #include "app/CPIMApp.h"
@@ -71,6 +75,7 @@ private slots:
     void cleanupTestCase() { ResourceBundle::unload(); }
 
     void newEntrySurvivesARestart();
+    void optionsSheetFromTheFrame();
 };
 
 void TestAddressBookProgram::newEntrySurvivesARestart() {
@@ -154,6 +159,46 @@ void TestAddressBookProgram::newEntrySurvivesARestart() {
         services.Shutdown();
         app.ExitInstance();
     }
+}
+
+// The frame's options command, only in the address book: a state added on the sheet's first
+// page is in the view's list once the sheet is closed with OK.
+void TestAddressBookProgram::optionsSheetFromTheFrame() {
+    constexpr int kOptions = 33127;
+    mv::test::ProgramFixture fixture;
+    fixture.installDialogs();
+    ShellStartupServices& services = InstallShellStartup();
+    const QString registry = fixture.prepareFirstRun(QStringLiteral("CMainFrame-options-test"));
+    fixture.answerLogin(QStringLiteral("alice"), QStringLiteral("pw1"));
+    QString caption;
+    fixture.dialogs.onExec(QStringLiteral("CVeyOptions"), [&](QDialog& d) {
+        auto& sheet = static_cast<CVeyOptions&>(d);
+        caption = sheet.windowTitle();
+        CPPLookupPage* page = sheet.RegionPage();
+        page->NameEdit()->setText(QStringLiteral("Nunavut"));
+        QTest::mouseClick(page->Button(1343), Qt::LeftButton);
+        QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+        return sheet.result();
+    });
+
+    CPIMApp app(CPIMApp::Options{QStringLiteral(MV_BUNDLE_DIR), registry});
+    QVERIFY(app.InitInstance());
+    QVERIFY(!app.Router().isEnabled(kOptions));
+    QVERIFY(app.Router().execute(kAddressBookCommand));
+    QVERIFY(QTest::qWaitFor([] { return activeAddressBook() != nullptr; }, 5000));
+    CAddressBookView* view = activeAddressBook();
+    QCOMPARE(view->StateList()->findText(QStringLiteral("Nunavut")), -1);
+    QVERIFY(app.Router().isEnabled(kOptions));
+    QVERIFY(app.Router().execute(kOptions));
+    QCOMPARE(caption, QStringLiteral("Address Book Options"));
+    QVERIFY(view->StateList()->findText(QStringLiteral("Nunavut")) >= 0);
+    QCOMPARE(CurrentDatabase
+                 ->QueryValue(QStringLiteral("SELECT COUNT(*) FROM States WHERE sName = ?"),
+                              {QStringLiteral("Nunavut")})
+                 .toLongLong(),
+             1LL);
+    services.Shutdown();
+    app.ExitInstance();
 }
 
 QTEST_MAIN(TestAddressBookProgram)

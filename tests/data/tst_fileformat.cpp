@@ -234,6 +234,8 @@ private slots:
         QTest::newRow("newer version") << "version 2" << int(OpenFault::Newer);
         QTest::newRow("newer table") << "extra table" << int(OpenFault::Newer);
         QTest::newRow("newer column") << "extra column" << int(OpenFault::Newer);
+        // A later build's table that this one cannot even open is still only a newer table.
+        QTest::newRow("newer virtual table") << "virtual table" << int(OpenFault::Newer);
         QTest::newRow("another program's database") << "foreign" << int(OpenFault::NotADatabase);
         QTest::newRow("random bytes") << "random" << int(OpenFault::NotADatabase);
         QTest::newRow("empty file") << "empty" << int(OpenFault::NotADatabase);
@@ -260,6 +262,13 @@ private slots:
             edit(QStringLiteral("PRAGMA user_version = 2"));
         } else if (kind == "extra table") {
             edit(QStringLiteral("CREATE TABLE [Tags] ([id] INTEGER)"));
+        } else if (kind == "virtual table") {
+            Database db;
+            db.OpenFile(path());
+            db.Execute(QStringLiteral("PRAGMA writable_schema = ON"));
+            db.Execute(
+                QStringLiteral("INSERT INTO sqlite_master VALUES ('table', 'Index2', "
+                               "'Index2', 0, 'CREATE VIRTUAL TABLE Index2 USING notbuiltin()')"));
         } else if (kind == "extra column") {
             edit(QStringLiteral("ALTER TABLE [Todo] ADD COLUMN [due] TEXT"));
         } else if (kind == "foreign") {

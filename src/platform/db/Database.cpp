@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <cstring>
+#include <utility>
 
 #include "platform/db/Dialect.h"
 #include "platform/db/FileCheck.h"
@@ -131,6 +132,18 @@ void Database::Close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+void Database::TakeConnection(Database& other) {
+    if (&other == this) return;
+    std::scoped_lock lock(m_mutex, other.m_mutex);
+    Close();
+    m_db = std::exchange(other.m_db, nullptr);
+    m_path = std::exchange(other.m_path, QString());
+    m_readOnly = std::exchange(other.m_readOnly, false);
+    m_statements = std::exchange(other.m_statements, {});
+    m_log += std::exchange(other.m_log, {});
+    if (m_log.size() > kLogLimit) m_log.remove(0, m_log.size() - kLogLimit);
 }
 
 sqlite3_stmt* Database::TakeStatement(const QByteArray& sql) {
@@ -284,6 +297,64 @@ QList<QVariantList> Database::QueryRows(const QString& accessSql, const QVariant
     }
     if (rc != SQLITE_DONE) fail(rc);
     return rows;
+}
+
+namespace {
+
+// Prepares a statement that only reads; anything else throws with a readable text.
+sqlite3_stmt* prepareReadOnly(sqlite3* db, const QString& accessSql) {
+    const QString translated = TranslateAccess(accessSql);
+    const QString refused = QStringLiteral("A report query may only read: one SELECT statement.");
+    if (!translated.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        throw DbError(refused);
+    const QByteArray sql = translated.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, &tail);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        throw DbError(text, rc);
+    }
+    // A second statement after the first one is refused, not silently dropped.
+    const QByteArray rest = tail ? QByteArray(tail).trimmed() : QByteArray();
+    if (!st || !sqlite3_stmt_readonly(st) || (!rest.isEmpty() && rest != ";")) {
+        sqlite3_finalize(st);
+        throw DbError(refused);
+    }
+    return st;
+}
+
+}  // namespace
+
+void Database::CheckReadOnly(const QString& accessSql) {
+    std::lock_guard lock(m_mutex);
+    if (!m_db) fail(SQLITE_MISUSE);
+    sqlite3_finalize(prepareReadOnly(m_db, accessSql));
+}
+
+void Database::QueryReadOnly(const QString& accessSql,
+                             const std::function<void(const QStringList&)>& onColumns,
+                             const std::function<void(const QVariantList&)>& onRow) {
+    std::lock_guard lock(m_mutex);
+    LogStatement(accessSql);
+    if (!m_db) fail(SQLITE_MISUSE);
+    Stmt st;
+    st.s = prepareReadOnly(m_db, accessSql);
+    int rc = SQLITE_OK;
+    const int cols = sqlite3_column_count(st.s);
+    QStringList names;
+    names.reserve(cols);
+    for (int c = 0; c < cols; ++c) names.append(QString::fromUtf8(sqlite3_column_name(st.s, c)));
+    onColumns(names);
+    QVariantList row;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        row.clear();
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c) row.append(columnValue(st.s, c));
+        onRow(row);
+    }
+    if (rc != SQLITE_DONE) fail(rc);
 }
 
 QVariant Database::QueryValue(const QString& accessSql, const QVariantList& params) {

@@ -40,6 +40,10 @@ public:
     bool IsOpen() const;
     // Closes the connection; record sets still open on it are closed first.
     void Close();
+    // Closes this connection and takes over other's open one, with its kept statements and
+    // its statement log (appended to this one's); other is left closed. No record set may be
+    // open on other. Lets a connection be opened on a worker for one that others already use.
+    void TakeConnection(Database& other);
 
     QString FilePath() const;
     bool IsReadOnly() const;
@@ -53,6 +57,15 @@ public:
     QVariant QueryValue(const QString& accessSql, const QVariantList& params = {});
     // Runs a query and returns every row as a list of column values.
     QList<QVariantList> QueryRows(const QString& accessSql, const QVariantList& params = {});
+    // Runs one statement that only reads (a single SELECT, nothing after it) and hands its
+    // column names once and then each row to the callbacks. Anything else is refused with a
+    // DbError that says so, before a row is read. For queries that come from files.
+    void QueryReadOnly(const QString& accessSql,
+                       const std::function<void(const QStringList& columns)>& onColumns,
+                       const std::function<void(const QVariantList& row)>& onRow);
+    // The same test without running the statement: throws the same DbError when it does more
+    // than read.
+    void CheckReadOnly(const QString& accessSql);
 
     // Runs fn inside BEGIN IMMEDIATE ... COMMIT while holding the connection's lock, so that
     // what fn reads and writes is one step for every thread. Rolls back and rethrows on throw.

@@ -35,6 +35,10 @@ QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QString QtDialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
 bool QtDialogs::print(QPrinter& printer, QWidget* parent) {
     QPrintDialog d(&printer, parent);
     return d.exec() == QDialog::Accepted;
@@ -67,6 +71,11 @@ QString ScriptedDialogs::openFileName(QWidget*, const QString& caption, const QS
                                       const QString&) {
     m_asked.append(QStringLiteral("open:") + caption);
     return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
+QString ScriptedDialogs::existingDirectory(QWidget*, const QString& caption, const QString&) {
+    m_asked.append(QStringLiteral("folder:") + caption);
+    return m_dirs.isEmpty() ? QString() : m_dirs.dequeue();
 }
 
 bool ScriptedDialogs::print(QPrinter& printer, QWidget*) {

@@ -31,6 +31,9 @@ public:
     // Empty when the user cancels.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
+    // A folder the user picks; empty when the user cancels.
+    virtual QString existingDirectory(QWidget* parent, const QString& caption,
+                                      const QString& dir) = 0;
     // True when the user confirmed; the printer then holds the choices.
     virtual bool print(QPrinter& printer, QWidget* parent) = 0;
     virtual bool pageSetup(QPrinter& printer, QWidget* parent) = 0;
@@ -49,6 +52,7 @@ public:
                                     const QString& title) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
+    QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     bool print(QPrinter& printer, QWidget* parent) override;
     bool pageSetup(QPrinter& printer, QWidget* parent) override;
     int exec(QDialog& dialog) override;
@@ -67,6 +71,7 @@ public:
     void queueColor(std::optional<QColor> answer) { m_colors.enqueue(answer); }
     void queueFont(std::optional<QFont> answer) { m_fonts.enqueue(answer); }
     void queueFileName(const QString& answer) { m_files.enqueue(answer); }
+    void queueDirectory(const QString& answer) { m_dirs.enqueue(answer); }
     // The function may set the printer up (an output file, say) and answers confirm or cancel.
     void queuePrint(std::function<bool(QPrinter&)> answer) { m_prints.enqueue(std::move(answer)); }
     void queuePageSetup(std::function<bool(QPrinter&)> answer) {
@@ -79,11 +84,13 @@ public:
                                     const QString& title) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                          const QString& filter) override;
+    QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     bool print(QPrinter& printer, QWidget* parent) override;
     bool pageSetup(QPrinter& printer, QWidget* parent) override;
     int exec(QDialog& dialog) override;
 
-    // One line per dialog asked for: "color", "font", "open:<caption>", "print", "pagesetup",
+    // One line per dialog asked for: "color", "font", "open:<caption>", "folder:<caption>",
+    // "print", "pagesetup",
     // or the dialog's objectName (its class name when it has none).
     const QStringList& asked() const { return m_asked; }
     QColor lastInitialColor() const { return m_lastColor; }
@@ -93,6 +100,7 @@ private:
     QQueue<std::optional<QColor>> m_colors;
     QQueue<std::optional<QFont>> m_fonts;
     QQueue<QString> m_files;
+    QQueue<QString> m_dirs;
     QQueue<std::function<bool(QPrinter&)>> m_prints;
     QQueue<std::function<bool(QPrinter&)>> m_setups;
     QStringList m_asked;

@@ -139,6 +139,16 @@ public:
         endInsertColumns();
     }
 
+    void removeColumnAt(int column) {
+        flush();
+        beginRemoveColumns({}, column, column);
+        headings.removeAt(column);
+        formats.removeAt(column);
+        for (auto& r : rows)
+            if (r && column < r->text.size()) r->text.removeAt(column);
+        endRemoveColumns();
+    }
+
     // A null row takes its texts from the source.
     void insertRowAt(int at, std::unique_ptr<Row> row) {
         if (at >= m_shown) {
@@ -617,6 +627,13 @@ void ListView::appendColumns(const QList<Column>& columns) {
     for (int k = 0; k < int(columns.size()); ++k)
         if (columns[k].width >= 0) m_details->setColumnWidth(first + k, columns[k].width);
     syncToViews();
+}
+
+bool ListView::deleteColumn(int column) {
+    if (column < 0 || column >= columnCount()) return false;
+    m_model->removeColumnAt(column);
+    syncToViews();
+    return true;
 }
 
 int ListView::columnCount() const { return int(m_model->headings.size()); }

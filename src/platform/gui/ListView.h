@@ -96,6 +96,7 @@ public:
         int width = -1;
     };
     void appendColumns(const QList<Column>& columns);
+    bool deleteColumn(int column);
     int columnCount() const;
     QString columnHeading(int column) const;
     int columnWidth(int column) const;

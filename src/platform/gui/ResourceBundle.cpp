@@ -39,7 +39,14 @@ struct State {
     // Bitmaps being decoded by preload(), and those of them that bitmap() has taken since.
     QHash<int, std::shared_future<QImage>> pending;
     QHash<int, QPixmap> preloaded;
+    // Menus and toolbars read by preloadLayouts().
+    QHash<int, std::shared_future<std::optional<MenuData>>> menus;
+    QHash<int, std::shared_future<std::optional<ToolbarData>>> toolbars;
     std::vector<std::thread> workers;
+    // Theme icons by name, looked up once for the theme they were found in: every menu build
+    // asks again for the same names, and each lookup searches the theme's folders.
+    QHash<QString, QIcon> themeIcons;
+    QString themeIconsTheme;
 };
 
 State& state() {
@@ -152,6 +159,8 @@ void dropPreloaded(State& s) {
     s.workers.clear();
     s.pending.clear();
     s.preloaded.clear();
+    s.menus.clear();
+    s.toolbars.clear();
 }
 
 QByteArray readBundleFile(const QString& path) {
@@ -244,6 +253,7 @@ void ResourceBundle::unload() {
     s.stringsLoaded = false;
     s.strings.clear();
     s.duplicates.clear();
+    s.themeIcons.clear();
 }
 
 bool ResourceBundle::isLoaded() {
@@ -341,14 +351,67 @@ std::optional<ToolbarData> ResourceBundle::parseToolbar(const QByteArray& json) 
     return bar;
 }
 
-std::optional<MenuData> ResourceBundle::menu(int id) {
+namespace {
+
+std::optional<MenuData> readMenu(int id) {
     const QByteArray json = readBundleFile(QStringLiteral("menus/%1.json").arg(id));
-    return json.isEmpty() ? std::nullopt : parseMenu(json);
+    return json.isEmpty() ? std::nullopt : ResourceBundle::parseMenu(json);
+}
+
+std::optional<ToolbarData> readToolbar(int id) {
+    const QByteArray json = readBundleFile(QStringLiteral("toolbars/%1.json").arg(id));
+    return json.isEmpty() ? std::nullopt : ResourceBundle::parseToolbar(json);
+}
+
+}  // namespace
+
+std::optional<MenuData> ResourceBundle::menu(int id) {
+    std::shared_future<std::optional<MenuData>> read;
+    {
+        State& s = state();
+        QMutexLocker lock(&s.mutex);
+        read = s.menus.value(id);
+    }
+    return read.valid() ? read.get() : readMenu(id);
 }
 
 std::optional<ToolbarData> ResourceBundle::toolbar(int id) {
-    const QByteArray json = readBundleFile(QStringLiteral("toolbars/%1.json").arg(id));
-    return json.isEmpty() ? std::nullopt : parseToolbar(json);
+    std::shared_future<std::optional<ToolbarData>> read;
+    {
+        State& s = state();
+        QMutexLocker lock(&s.mutex);
+        read = s.toolbars.value(id);
+    }
+    return read.valid() ? read.get() : readToolbar(id);
+}
+
+void ResourceBundle::preloadLayouts(const QList<int>& menus, const QList<int>& toolbars) {
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.registered.isEmpty()) return;
+    struct Job {
+        QList<int> menuIds, toolbarIds;
+        std::vector<std::promise<std::optional<MenuData>>> menus;
+        std::vector<std::promise<std::optional<ToolbarData>>> toolbars;
+    };
+    auto job = std::make_shared<Job>();
+    for (int id : menus)
+        if (!s.menus.contains(id) && !job->menuIds.contains(id)) job->menuIds.append(id);
+    for (int id : toolbars)
+        if (!s.toolbars.contains(id) && !job->toolbarIds.contains(id)) job->toolbarIds.append(id);
+    if (job->menuIds.isEmpty() && job->toolbarIds.isEmpty()) return;
+    job->menus.resize(size_t(job->menuIds.size()));
+    job->toolbars.resize(size_t(job->toolbarIds.size()));
+    for (qsizetype i = 0; i < job->menuIds.size(); ++i)
+        s.menus.insert(job->menuIds[i], job->menus[size_t(i)].get_future().share());
+    for (qsizetype i = 0; i < job->toolbarIds.size(); ++i)
+        s.toolbars.insert(job->toolbarIds[i], job->toolbars[size_t(i)].get_future().share());
+    s.workers.emplace_back([job] {
+        for (qsizetype i = 0; i < job->toolbarIds.size(); ++i)
+            job->toolbars[size_t(i)].set_value(readToolbar(job->toolbarIds[i]));
+        for (qsizetype i = 0; i < job->menuIds.size(); ++i)
+            job->menus[size_t(i)].set_value(readMenu(job->menuIds[i]));
+    });
 }
 
 QPixmap ResourceBundle::bitmap(int id) {
@@ -409,8 +472,19 @@ QIcon ResourceBundle::icon(int id) {
 
 QIcon ResourceBundle::themeIcon(const QString& name) {
     if (name.isEmpty()) return {};
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    const QString theme = QIcon::themeName() + u'\n' + QIcon::fallbackThemeName() + u'\n' +
+                          QIcon::themeSearchPaths().join(u'\n');
+    if (theme != s.themeIconsTheme) {
+        s.themeIcons.clear();
+        s.themeIconsTheme = theme;
+    }
+    if (const auto it = s.themeIcons.constFind(name); it != s.themeIcons.cend()) return *it;
     QIcon icon = QIcon::fromTheme(name);
-    return icon.isNull() ? QIcon() : icon;
+    if (icon.isNull()) icon = QIcon();
+    s.themeIcons.insert(name, icon);
+    return icon;
 }
 
 QPixmap ResourceBundle::toolbarImage(int toolbarId, int index) {

@@ -78,6 +78,9 @@ public:
 
     static std::optional<MenuData> menu(int id);
     static std::optional<ToolbarData> toolbar(int id);
+    // Starts reading these menus and toolbars on a worker thread, so that a later menu() or
+    // toolbar() of one of them only waits for what is left of it. Kept until unload().
+    static void preloadLayouts(const QList<int>& menus, const QList<int>& toolbars);
 
     static QPixmap bitmap(int id);
     // Starts decoding these bitmaps on worker threads, so that a later bitmap() of one of them

@@ -635,6 +635,47 @@ private slots:
         QCOMPARE(securityRows()[1].name, QStringLiteral("ann"));
     }
 
+    // The file opened on a worker ahead of the login is what the login uses, as long as it was
+    // opened for the same connection, connect string and registry; otherwise it is opened again.
+    void preparedOpenIsTakenOnlyForTheSameSource_data() {
+        QTest::addColumn<QString>("change");    // what changes between the start and the login
+        QTest::addColumn<unsigned>("message");  // 0: the login dialog comes
+        QTest::newRow("nothing") << QString() << 0u;
+        // The probe is the one at the start: its answer is what the login reports.
+        QTest::newRow("probe after the start") << QStringLiteral("probe") << 51537u;
+        QTest::newRow("registry") << QStringLiteral("registry") << 51530u;
+        QTest::newRow("connection") << QStringLiteral("connection") << 0u;
+    }
+
+    void preparedOpenIsTakenOnlyForTheSameSource() {
+        QFETCH(QString, change);
+        QFETCH(unsigned, message);
+        if (change == QLatin1String("probe"))
+            UserLogin.FreeSpace = [](const QString&) { return qint64(4096); };
+        mv::db::Database other;
+        UserLogin.PrepareOpen(change == QLatin1String("connection") ? &other : m_db.get());
+        UserLogin.FreeSpace = {};
+        if (change == QLatin1String("registry"))
+            UserLogin.RegistryPath = m_dir->filePath(QStringLiteral("none.ini"));
+        openLogin();
+        QVERIFY(!other.IsOpen());
+        if (message) {
+            QCOMPARE(m_msgs->count(), 1);
+            QCOMPARE(m_msgs->last().id, message);
+            QVERIFY(m_dialogs->asked().isEmpty());
+            QVERIFY(!m_db->IsOpen());
+            SetExitStatus(0);
+            return;
+        }
+        QCOMPARE(m_msgs->count(), 0);
+        QCOMPARE(m_dialogs->asked(), QStringList{QStringLiteral("179")});
+        QVERIFY(m_db->IsOpen());
+        QCOMPARE(m_db->FilePath(), QFileInfo(dbPath()).absoluteFilePath());
+        // Opened once, and its log came along with the connection.
+        QCOMPARE(m_db->StatementLog().count(QStringLiteral("PRAGMA user_version")), 1);
+        QCOMPARE(securityRows().size(), 1);
+    }
+
     void traceThatCannotBeSwitchedOffIsReportedOnce() {
         UserLogin.TraceOff = [](mv::db::Database&) { return -1; };
         openLogin();

@@ -24,6 +24,7 @@
 #include "ui/CRichText.h"
 #include "ui/ColorScheme.h"
 #include "ui/FrameHost.h"
+#include "ui/WaitCursor.h"
 
 using namespace mv::gui;
 
@@ -101,7 +102,33 @@ private slots:
     void fontBarLists();
     void fontBarButtonsBroadcast();
     void fontBarApplyNeedsNameAndSize();
+    void waitCursorOverAViewOnlyWhenShown();
 };
+
+void TestView_::waitCursorOverAViewOnlyWhenShown() {
+    QWidget window;
+    auto* view = new QWidget(&window);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    {
+        // Not on screen yet (a view built before its frame shows): no cursor to see.
+        mv::ui::WaitCursor wait(view);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    {
+        mv::ui::WaitCursor wait(view);
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        wait.release();
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+    {
+        mv::ui::WaitCursor none(nullptr);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+}
 
 void TestView_::createViewOnlyForModules() {
     Fixture f;

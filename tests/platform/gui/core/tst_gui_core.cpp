@@ -121,6 +121,7 @@ private slots:
     void bundleLocate();
     void bundleContents();
     void bundlePreloadGivesSamePictures();
+    void bundlePreloadGivesSameLayouts();
     void namedIconsFallBackOnTheBundle();
     void userIconThemeComesFirst();
     void stringTableFormat();
@@ -1047,6 +1048,68 @@ void TestGuiCore::bundlePreloadGivesSamePictures() {
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
 }
 
+void TestGuiCore::bundlePreloadGivesSameLayouts() {
+    // Everything a menu or toolbar holds, in order, as text.
+    const auto menuText = [](const std::optional<MenuData>& m) {
+        QStringList out;
+        const auto walk = [&](const auto& self, const QList<MenuItem>& items) -> void {
+            for (const MenuItem& i : items) {
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 (")
+                           .arg(int(i.kind))
+                           .arg(i.command)
+                           .arg(i.text, i.shortcut, i.icon)
+                           .arg(i.listShortcut)
+                           .arg(i.checkable);
+                self(self, i.items);
+                out << QStringLiteral(")");
+            }
+        };
+        if (m) {
+            out << QString::number(m->id);
+            walk(walk, m->items);
+        }
+        return out;
+    };
+    const auto toolbarText = [](const std::optional<ToolbarData>& t) {
+        QStringList out;
+        if (t) out << QString::number(t->id);
+        for (const ToolbarButton& b : t ? t->buttons : QList<ToolbarButton>{})
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(int(b.kind))
+                       .arg(b.command)
+                       .arg(b.image)
+                       .arg(b.width)
+                       .arg(b.tip, b.icon);
+        return out;
+    };
+    const QList<int> menus{120, 164, 999}, toolbars{350, 184, 159, 384, 999};
+    QMap<int, QStringList> plainMenus, plainToolbars;
+    for (int id : menus)
+        plainMenus[id] = menuText(ResourceBundle::parseMenu(
+            ResourceBundle::data(QStringLiteral("menus/%1.json").arg(id))));
+    for (int id : toolbars)
+        plainToolbars[id] = toolbarText(ResourceBundle::parseToolbar(
+            ResourceBundle::data(QStringLiteral("toolbars/%1.json").arg(id))));
+    QVERIFY(!plainMenus[120].isEmpty() && !plainToolbars[350].isEmpty());
+
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    ResourceBundle::preloadLayouts(menus, toolbars);
+    // Asked twice: the second answer is the kept one.
+    for (int round = 0; round < 2; ++round) {
+        for (int id : menus) QCOMPARE(menuText(ResourceBundle::menu(id)), plainMenus[id]);
+        for (int id : toolbars)
+            QCOMPARE(toolbarText(ResourceBundle::toolbar(id)), plainToolbars[id]);
+    }
+    QVERIFY(!ResourceBundle::menu(999));
+    QVERIFY(!ResourceBundle::toolbar(999));
+    // Unloading right after a preload is safe; the bundle read afresh gives the same.
+    ResourceBundle::preloadLayouts({120}, {350});
+    ResourceBundle::unload();
+    QVERIFY(!ResourceBundle::menu(120));
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+    QCOMPARE(menuText(ResourceBundle::menu(120)), plainMenus[120]);
+}
+
 namespace {
 
 // Every icon name that the menus and toolbars of the bundle use.
@@ -1141,6 +1204,13 @@ void TestGuiCore::userIconThemeComesFirst() {
     QIcon::setThemeName(QStringLiteral("hicolor"));
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
     QCOMPARE(QIcon::themeName(), QLatin1String(ResourceBundle::FallbackIconTheme));
+    // A name is looked up once for a theme: the same icon comes back.
+    const QIcon bundled = ResourceBundle::themeIcon(QStringLiteral("document-save"));
+    QCOMPARE(ResourceBundle::themeIcon(QStringLiteral("document-save")).cacheKey(),
+             bundled.cacheKey());
+    const QString save = QStringLiteral(":/mvres/icons/%1/16x16/document-save.png")
+                             .arg(ResourceBundle::FallbackIconTheme);
+    QCOMPARE(argb(bundled.pixmap(16).toImage()), argb(QImage(save)));
 
     // The user's own theme stays the theme.
     QIcon::setThemeSearchPaths(QStringList{themes.path()} + QIcon::themeSearchPaths());
