@@ -487,10 +487,13 @@ void ListView::resetAsNew() {
         if (!w->isHidden()) w->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     m_stack->setCurrentWidget(m_details);
     setViewStyle(LVS_ICON);
-    // Not placed yet: shown without a size of its own, it takes its size hint.
+    // Not placed yet: shown without a size of its own, it takes its size hint. The stack
+    // places only the view it shows.
     setGeometry(m_newGeometry);
     setAttribute(Qt::WA_Resized, false);
     setAttribute(Qt::WA_Moved, false);
+    m_details->setGeometry(m_newViewGeometry);
+    m_icons->setGeometry(m_newViewGeometry);
 }
 
 ListView::ListView(QWidget* parent) : QWidget(parent) {
@@ -533,6 +536,7 @@ ListView::ListView(QWidget* parent) : QWidget(parent) {
     m_stack->addWidget(m_details);
     setViewStyle(LVS_ICON);
     m_newGeometry = geometry();
+    m_newViewGeometry = m_details->geometry();
 }
 
 ListView::~ListView() = default;

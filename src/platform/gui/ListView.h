@@ -153,6 +153,7 @@ private:
     int m_selected = -1;
     int m_focused = -1;
     QRect m_newGeometry;
+    QRect m_newViewGeometry;
 };
 
 }  // namespace mv::gui
