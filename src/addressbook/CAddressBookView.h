@@ -110,6 +110,13 @@ public:
     void OnFindReplace(mv::gui::FindReplace* record);
     mv::gui::FindDialog* FindDlg() const;
 
+    // Reports on the card template (CAddressBookViewReports.cpp): the shown entry, and every
+    // entry under the category filter of the report (the secondary link under any primary).
+    void PrintEntry();
+    void PrintList();
+    static QString EntryReportQuery(long entryId);
+    static QString ListReportQuery(long primaryId, long secondaryId);
+
     // Launches from the stored values of the shown entry (CAddressBookViewLaunch.cpp).
     void OnWebButton();
     void OnFtpButton();

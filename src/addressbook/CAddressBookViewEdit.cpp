@@ -27,7 +27,6 @@ constexpr int kCopy = 57634;
 constexpr int kCut = 57635;
 constexpr int kPaste = 57637;
 constexpr int kUndo = 57643;
-// The module's reports and the contact import: not built yet, so never offered.
 constexpr int kPrintEntry = 33031;
 constexpr int kPrintList = 33035;
 constexpr int kImportOutlook = 33136;
@@ -66,7 +65,10 @@ void CAddressBookView::InstallEditCommands() {
     enableWhen({kCopy, kCut, kPaste}, [](int) { return true; });
     on(kUndo, [] { gui::Clipboard::undo(); });
     enableWhen(kUndo, [this] { return EditMode == EditAdding || IsModified(); });
-    enableWhen({kPrintEntry, kPrintList}, [](int) { return false; });
+    on(kPrintEntry, [this] { PrintEntry(); });
+    on(kPrintList, [this] { PrintList(); });
+    enableWhen({kPrintEntry, kPrintList},
+               [this](int) { return !IsEmpty() && EditMode != EditAdding; });
     // The import dialog sits above the address book and is reached through its opener; it
     // requeries this view and shows the new entry itself.
     on(kImportOutlook, [] { OpenImportDialog(); });

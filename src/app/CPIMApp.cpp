@@ -142,6 +142,8 @@ void CPIMApp::PreloadStartBitmaps() {
     ResourceBundle::preloadLayouts({mv::data::kRecordMenu, mv::data::kLauncherMenu},
                                    {CMainFrame::LauncherToolbarId, CMainFrame::ModuleToolbarId,
                                     CMainFrame::CategoryToolbarId, CFontBar::IDR});
+    // And the message texts: the frame's title is the first of them.
+    ResourceBundle::preloadStrings();
     // The font bar lists the font families: reading the font configuration takes a while and
     // the splash needs none of it. The pool is waited for when the application object goes.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });

@@ -107,6 +107,16 @@ public:
     void OnCalendarEvent3();
     void OnCalendarEvent4();
 
+    // The day, month and year reports on the day-record template (CApptViewReports.cpp):
+    // the shown day record; the days of CurrentApptDate's month or year under the category
+    // filter of the report. The month is the half-open range up to the next month's first day.
+    void PrintTodaysAppointments();
+    void PrintMonthlyAppointments();
+    void PrintYearlyAppointments();
+    static QString DayReportQuery(long apptId);
+    static QString MonthReportQuery(int month, int year, long primaryId, long secondaryId);
+    static QString YearReportQuery(int year, long primaryId, long secondaryId);
+
     // Find over the 48 slots (CApptViewFind.cpp).
     void OnEditFind();
     void OnFindReplace(mv::gui::FindReplace* record);

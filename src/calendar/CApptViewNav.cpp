@@ -65,8 +65,11 @@ void CApptView::InstallClipboardCommands() {
 }
 
 void CApptView::InstallReportCommands() {
-    // The appointment reports come with the report engine; until then they stay disabled.
-    enableWhen({kDayReport, kMonthReport, kYearReport}, [](int) { return false; });
+    on(kDayReport, [this] { PrintTodaysAppointments(); });
+    on(kMonthReport, [this] { PrintMonthlyAppointments(); });
+    on(kYearReport, [this] { PrintYearlyAppointments(); });
+    enableWhen({kDayReport, kMonthReport, kYearReport},
+               [this](int) { return !m_pSet->m_bEmpty && EditMode != EditAdding; });
 }
 
 bool CApptView::OnMove(int commandId) {

@@ -640,6 +640,9 @@ CFilterSheet::CFilterSheet(const QString& caption, int commandId, QWidget* paren
 }
 
 CFilterSheet::~CFilterSheet() {
+    // Removing a page moves the tab widget's current page: no page may be activated while
+    // the sheet is being taken down.
+    disconnect(m_tabs, nullptr, this, nullptr);
     // The information page first, then the secondary page, then the primary page; each
     // category page resets the view when it changed something.
     delete m_info;

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "support/CategoryManagers.h"
 #include "support/DataFakes.h"
 #include "support/Fixtures.h"
+#include "support/ModuleReports.h"
 #include "support/Rows.h"
 #include "ui/AppState.h"
 #include "ui/FrameHost.h"
@@ -153,6 +155,9 @@ private slots:
     void layout_data();
     void layout();
     void commandRules();
+    void reportsRunTheSequenceWithTheirQueries_data();
+    void reportsRunTheSequenceWithTheirQueries();
+    void reportsOnTheRealEngine();
 };
 
 void TestAddressBook::displayName_data() {
@@ -752,8 +757,9 @@ void TestAddressBook::commandRules() {
     QVERIFY(!f.enabled(RecordCmd::Save));    // nothing changed
     QVERIFY(!f.enabled(RecordCmd::Cancel));  // nothing to drop
     QVERIFY(f.enabled(kFind));
-    // The print commands and the import stay off until they exist.
-    for (int c : {33031, 33035, 33136}) QVERIFY(!f.enabled(c));
+    // The import stays off until it exists; the reports need a stored entry.
+    QVERIFY(!f.enabled(33136));
+    for (int c : {33031, 33035}) QVERIFY(f.enabled(c));
     f.type(AddressCtl::NameF, "x");
     QVERIFY(f.enabled(RecordCmd::Save));
     QVERIFY(f.enabled(RecordCmd::Cancel));
@@ -767,6 +773,121 @@ void TestAddressBook::commandRules() {
     QVERIFY(f.enabled(RecordCmd::Cancel));
     QVERIFY(!f.enabled(RecordCmd::Save));  // nothing typed yet
     QVERIFY(f.edit(AddressCtl::Id)->isReadOnly());
+    for (int c : {33031, 33035}) QVERIFY(!f.enabled(c));
+}
+
+namespace {
+
+const QString kBase = QStringLiteral(
+    "SELECT AB.`cID`, AB.`NameF`, AB.`NameM`, AB.`NameL`, AB.`Adr1`, AB.`Adr2`, AB.`Adr3`, "
+    "AB.`City`, AB.`Zip`, AB.`Company`, AB.`Title`, AB.`PWExt`, AB.`EMAIL`, AB.`Login`, "
+    "AB.`Password`, AB.`URL`, AB.`Notes`, AB.`FTP`, AB.`HAC`, AB.`PH`, AB.`WAC`, AB.`PW`, "
+    "AB.`MAC`, AB.`PM`, AB.`PAC`, AB.`PP`, AB.`OAC`, AB.`PO`, AB.`FH`, AB.`FW`, AB.`FO`, "
+    "AB.`AcctNbr`, AB.`IdNumber`, Countries.`cName`, States.`sName` FROM (`AB` AB INNER JOIN "
+    "`Countries` Countries ON AB.`countryID` = Countries.`countryID`) INNER JOIN `States` "
+    "States ON AB.`stateID` = States.`stateID`");
+const QString kPrimaryTail = QStringLiteral(
+    "AB.`cID` IN (SELECT Primary_Relation.`ownerID` FROM `Primary_Relation` Primary_Relation "
+    "WHERE Primary_Relation.`primaryID` = %1 AND Primary_Relation.`dialogID` = 1)");
+const QString kSecondaryTail = QStringLiteral(
+    "AB.`cID` IN (SELECT Secondary_Relation.`ownerID` FROM `Secondary_Relation` "
+    "Secondary_Relation WHERE Secondary_Relation.`secondaryID` = %1 AND "
+    "Secondary_Relation.`dialogID` = 1)");
+
+void chooseCategories(long p, long s) {
+    CCategoryManager* m = CategoryManagerForModule(kModule);
+    QVERIFY(m);
+    m->CurrentPrimaryID = p;
+    m->CurrentSecondaryID = s;
+}
+
+}  // namespace
+
+void TestAddressBook::reportsRunTheSequenceWithTheirQueries_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<long>("primary");
+    QTest::addColumn<long>("secondary");
+    QTest::addColumn<QString>("query");
+    const QString where = kBase + QStringLiteral(" WHERE ");
+    // The entry report ignores the categories.
+    QTest::newRow("entry") << 33031 << 4L << 9L << where + QStringLiteral("AB.`cID` = 11");
+    QTest::newRow("list, no category") << 33035 << 0L << 0L << kBase;
+    QTest::newRow("list, primary") << 33035 << 4L << 0L << where + kPrimaryTail.arg(4);
+    QTest::newRow("list, secondary") << 33035 << 0L << 9L << where + kSecondaryTail.arg(9);
+    QTest::newRow("list, both") << 33035 << 4L << 9L
+                                << where + kSecondaryTail.arg(9) + QStringLiteral(" AND ") +
+                                       kPrimaryTail.arg(4);
+}
+
+void TestAddressBook::reportsRunTheSequenceWithTheirQueries() {
+    QFETCH(int, command);
+    QFETCH(long, primary);
+    QFETCH(long, secondary);
+    QFETCH(QString, query);
+    Fixture f;
+    f.entry(10, "Ann", "Abel");
+    f.entry(11, "Bob", "Bell");
+    CurrentEntryID = 11;
+    f.open();
+    mv::test::RecordedReports r;
+    // The categories are read when the report is made, not when the view was opened.
+    chooseCategories(primary, secondary);
+    f.run(command);
+    QCOMPARE(r.host.opened, QStringList{QStringLiteral("/inst/nameaddr.rpt")});
+    QCOMPARE(r.engine.ordinals(), (QList<int>{9, 54, 57, 62, 76, 17, 11, 63, 10}));
+    QCOMPARE(r.query(), query);
+    QVERIFY(r.engine.callsOf({17}).value(0).startsWith(QStringLiteral("17 1 Address Book Entry ")));
+    QCOMPARE(f.messages.count(), 0);
+}
+
+void TestAddressBook::reportsOnTheRealEngine() {
+    Fixture f;
+    f.entry(10, "Ann", "Abel", "Acme", "Paris");
+    f.entry(11, "Bob", "Bell", {}, "Oslo", false);  // filed under no category
+    f.entry(12, "Cy", "Cole");
+    f.entry(13, "Dora", "Nowhere");
+    f.set(13, "stateID", 9999);  // no such state: the inner join leaves her out
+    mv::test::FileSecondary(f.db, 12, 2, 7, kModule);
+    CurrentEntryID = 10;
+    f.open();
+    mv::test::RealReports r(f.path, QStringLiteral(MV_TEMPLATES));
+    const QString out = f.dir.filePath(QStringLiteral("report.csv"));
+    const QByteArray header =
+        "Name,Title,Company,Address,Address 2,Address 3,City,Country,Home phone,Work phone,"
+        "Mobile,Pager,Other phone,Home fax,Work fax,Other fax,E-mail,Web,FTP,Login,Account,"
+        "ID number,Notes\r\n";
+    const QByteArray tail = QByteArray(16, ',') + "\r\n";  // country to notes: empty
+    const QByteArray ann = "Ann Abel,,Acme,,,,Paris" + tail;
+    const QByteArray bob = "Bob Bell,,,,,,Oslo" + tail;
+    const QByteArray cy = "Cy Cole,,,,,," + tail;
+
+    f.run(33031);
+    QCOMPARE(r.title(), QStringLiteral("Address Book Entry"));
+    QCOMPARE(r.exported(QStringLiteral("csv"), out), header + ann);
+
+    // Every entry with a state and a country row, sorted by last name.
+    chooseCategories(0, 0);
+    f.run(33035);
+    QCOMPARE(r.exported(QStringLiteral("csv"), out), header + ann + bob + cy);
+    // A secondary category: the entries linked to it under any primary.
+    chooseCategories(0, 7);
+    f.run(33035);
+    QCOMPARE(r.exported(QStringLiteral("csv"), out), header + cy);
+    chooseCategories(1, 0);
+    f.run(33035);
+    QCOMPARE(r.exported(QStringLiteral("csv"), out), header + ann + cy);
+
+    f.run(33031);
+    const QString pdf = f.dir.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(!r.exported(QStringLiteral("pdf"), pdf).isEmpty());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(page.contains(QStringLiteral("Ann Abel")) && page.contains(QStringLiteral("Acme")),
+             qPrintable(page));
+    QVERIFY(!page.contains(QStringLiteral("Cole")));
+    QCOMPARE(f.messages.count(), 0);
 }
 
 QTEST_MAIN(TestAddressBook)

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -26,6 +27,7 @@
 #include "support/CategoryManagers.h"
 #include "support/ClockFakes.h"
 #include "support/Fixtures.h"
+#include "support/ModuleReports.h"
 #include "support/Rows.h"
 #include "ui/AppState.h"
 #include "ui/CMSFlexGrid.h"
@@ -192,6 +194,9 @@ private slots:
     void yearOutOfRangeIsGuarded();
     void monthEventPicksADayOrSavesThePendingDay();
     void enableRules();
+    void reportsRunTheSequenceWithTheirQueries_data();
+    void reportsRunTheSequenceWithTheirQueries();
+    void reportsOnTheRealEngine();
     void broadcastsEmptyThenRequery();
     void layoutColoursAndFont();
     void dateDialogOpensOnTodayAndKeepsItsMargin();
@@ -789,8 +794,7 @@ void TestAppt::enableRules() {
     Fixture f;
     f.day(1, "2026-03-16T08:00:00");
     CApptView* v = f.open();
-    // The reports wait for the report engine.
-    for (int id : {33033, 33038, 33039}) QCOMPARE(v->commandEnabled(id), std::optional(false));
+    for (int id : {33033, 33038, 33039}) QCOMPARE(v->commandEnabled(id), std::optional(true));
     // One day listed: no find; browsing: copy and paste go to the focused control.
     QCOMPARE(v->commandEnabled(57636), std::optional(false));
     for (int id : {57634, 57635, 57637, 57643})
@@ -802,10 +806,151 @@ void TestAppt::enableRules() {
         QCOMPARE(v->commandEnabled(id), std::optional(false));
     QCOMPARE(v->commandEnabled(RecordCmd::Save), std::optional(true));
     QCOMPARE(v->commandEnabled(RecordCmd::Cancel), std::optional(true));
+    // No report while a day is being added, nor of an empty table.
+    for (int id : {33033, 33038, 33039}) QCOMPARE(v->commandEnabled(id), std::optional(false));
     EditMode = EditNone;
     for (int id : {RecordCmd::Save, RecordCmd::Delete, 57634})
         QCOMPARE(v->commandEnabled(id), std::optional(false));
     EditMode = EditBrowsing;
+    v->OnBroadcast(6);
+    QVERIFY(v->IsEmpty());
+    for (int id : {33033, 33038, 33039}) QCOMPARE(v->commandEnabled(id), std::optional(false));
+}
+
+namespace {
+
+const QString kRange =
+    QStringLiteral("SELECT * FROM `Appt` Appt WHERE Appt.`date` >= #%1# AND Appt.`date` < #%2#");
+const QString kPrimaryTail = QStringLiteral(
+    " AND Appt.`cID` IN (SELECT Primary_Relation.`ownerID` FROM `Primary_Relation` "
+    "Primary_Relation WHERE Primary_Relation.`primaryID` = %1 AND Primary_Relation.`dialogID` = "
+    "3)");
+const QString kSecondaryTail = QStringLiteral(
+    " AND Appt.`cID` IN (SELECT Secondary_Relation.`ownerID` FROM `Secondary_Relation` "
+    "Secondary_Relation WHERE Secondary_Relation.`secondaryID` = %1 AND "
+    "Secondary_Relation.`dialogID` = 3)");
+
+void chooseCategories(long p, long s) {
+    CCategoryManager* m = CategoryManagerForModule(kModule);
+    QVERIFY(m);
+    m->CurrentPrimaryID = p;
+    m->CurrentSecondaryID = s;
+}
+
+// The first field of every CSV row after the header: the days of the report.
+QStringList reportedDays(const QByteArray& csv) {
+    QStringList days;
+    const QList<QByteArray> rows = csv.split('\n');
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        if (rows[i].startsWith('"')) days << QString::fromUtf8(rows[i].mid(1).split('"').first());
+    return days;
+}
+
+}  // namespace
+
+void TestAppt::reportsRunTheSequenceWithTheirQueries_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<long>("primary");
+    QTest::addColumn<long>("secondary");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("query");
+    const QString month = QStringLiteral("Monthly Appointments");
+    const QString year = QStringLiteral("Yearly Appointments");
+    // The day report ignores the categories and the date.
+    QTest::newRow("day") << 33033 << "2001-03-16T08:00:00" << 5L << 20L << "Todays Appointments"
+                         << "SELECT * FROM `Appt` Appt WHERE Appt.`cID` = 2";
+    QTest::newRow("month, December") << 33038 << "1999-12-31T23:00:00" << 0L << 0L << month
+                                     << kRange.arg("12/1/1999", "1/1/2000");
+    QTest::newRow("month, primary") << 33038 << "2001-03-01T00:00:00" << 5L << 0L << month
+                                    << kRange.arg("3/1/2001", "4/1/2001") + kPrimaryTail.arg(5);
+    QTest::newRow("month, secondary") << 33038 << "2001-03-16T08:00:00" << 0L << 9L << month
+                                      << kRange.arg("3/1/2001", "4/1/2001") + kSecondaryTail.arg(9);
+    QTest::newRow("month, both") << 33038 << "2001-03-16T08:00:00" << 5L << 20L << month
+                                 << kRange.arg("3/1/2001", "4/1/2001") + kSecondaryTail.arg(20) +
+                                        kPrimaryTail.arg(5);
+    QTest::newRow("year") << 33039 << "2001-03-16T08:00:00" << 0L << 0L << year
+                          << kRange.arg("1/1/2001", "1/1/2002");
+    QTest::newRow("year, both") << 33039 << "2001-12-31T23:00:00" << 5L << 20L << year
+                                << kRange.arg("1/1/2001", "1/1/2002") + kSecondaryTail.arg(20) +
+                                       kPrimaryTail.arg(5);
+}
+
+void TestAppt::reportsRunTheSequenceWithTheirQueries() {
+    QFETCH(int, command);
+    QFETCH(QString, when);
+    QFETCH(long, primary);
+    QFETCH(long, secondary);
+    QFETCH(QString, title);
+    QFETCH(QString, query);
+    Fixture f;
+    f.day(1, "2001-03-05T08:00:00");
+    f.day(2, "2001-03-16T08:00:00");
+    CurrentApptDate = at("2001-03-16T08:00:00");
+    CurrentApptID = 2;
+    CApptView* v = f.open();
+    QCOMPARE(CurrentApptID, 2L);
+    mv::test::RecordedReports r;
+    // The date and the categories as they are when the report is made.
+    CurrentApptDate = at(when.toLatin1().constData());
+    chooseCategories(primary, secondary);
+    v->onCommand(command);
+    QCOMPARE(r.host.opened, QStringList{QStringLiteral("/inst/apptment.rpt")});
+    QCOMPARE(r.engine.ordinals(), (QList<int>{9, 54, 57, 62, 76, 17, 11, 63, 10}));
+    QCOMPARE(r.query(), query);
+    QVERIFY(r.engine.callsOf({17}).value(0).startsWith(QStringLiteral("17 1 %1 ").arg(title)));
+    QCOMPARE(f.messages.count(), 0);
+}
+
+void TestAppt::reportsOnTheRealEngine() {
+    Fixture f;
+    f.day(1, "2001-03-05T09:00:00", {{"pm1230", "Lunch"}});
+    f.day(2, "2001-03-31T23:00:00");
+    f.day(3, "2001-04-01T00:00:00");  // the next month's first day
+    f.day(4, "2000-12-31T23:00:00");  // the year before
+    f.day(5, "2001-11-20T08:00:00");
+    // Day 2 filed under secondary 20 too; the report finds it under any primary.
+    mv::test::FileSecondary(f.db, 2, 5, 20, kModule);
+    CurrentApptDate = at("2001-03-05T09:00:00");
+    CurrentApptID = 1;
+    CApptView* v = f.open();
+    QCOMPARE(CurrentApptID, 1L);
+    mv::test::RealReports r(f.path, QStringLiteral(MV_TEMPLATES));
+    const QString out = f.dir.filePath(QStringLiteral("report.csv"));
+    const QString mar5 = QStringLiteral("Monday, March 5, 2001");
+    const QString mar31 = QStringLiteral("Saturday, March 31, 2001");
+
+    v->onCommand(33033);
+    QCOMPARE(r.title(), QStringLiteral("Todays Appointments"));
+    const QByteArray day = r.exported(QStringLiteral("csv"), out);
+    QCOMPARE(reportedDays(day), QStringList{mar5});
+    QVERIFY(day.contains(",Lunch,"));
+
+    chooseCategories(0, 0);
+    v->onCommand(33038);
+    QCOMPARE(r.title(), QStringLiteral("Monthly Appointments"));
+    QCOMPARE(reportedDays(r.exported(QStringLiteral("csv"), out)), (QStringList{mar5, mar31}));
+    v->onCommand(33039);
+    QCOMPARE(r.title(), QStringLiteral("Yearly Appointments"));
+    QCOMPARE(reportedDays(r.exported(QStringLiteral("csv"), out)),
+             (QStringList{mar5, mar31, QStringLiteral("Sunday, April 1, 2001"),
+                          QStringLiteral("Tuesday, November 20, 2001")}));
+    chooseCategories(0, 20);
+    v->onCommand(33039);
+    QCOMPARE(reportedDays(r.exported(QStringLiteral("csv"), out)), QStringList{mar31});
+
+    chooseCategories(1, 0);
+    v->onCommand(33038);
+    const QString pdf = f.dir.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(!r.exported(QStringLiteral("pdf"), pdf).isEmpty());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(page.contains(mar5) && page.contains(mar31) && page.contains(QStringLiteral("Lunch")),
+             qPrintable(page));
+    QVERIFY(!page.contains(QStringLiteral("April")));
+    QCOMPARE(f.messages.count(), 0);
 }
 
 void TestAppt::broadcastsEmptyThenRequery() {

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/db/Dialect.h"
 
@@ -43,6 +44,63 @@ QString stripBrackets(QString s) {
         ((s.front() == u'[' && s.back() == u']') || (s.front() == u'`' && s.back() == u'`')))
         s = s.mid(1, s.size() - 2);
     return s;
+}
+
+// The table of a plain "SELECT * FROM table" in ASCII, as selectTable() below reads it; null
+// when the text is anything else. The first record set opened would otherwise compile the
+// pattern on the user-interface thread at start-up.
+std::optional<QStringView> plainSelectTable(QStringView sql) {
+    auto space = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    auto word = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'_';
+    };
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    auto skipSpace = [&] {
+        const qsizetype from = i;
+        while (i < n && space(sql[i])) ++i;
+        return i > from;
+    };
+    auto keyword = [&](QLatin1String k) {
+        if (n - i < k.size() || sql.mid(i, k.size()).compare(k, Qt::CaseInsensitive) != 0)
+            return false;
+        i += k.size();
+        return true;
+    };
+    skipSpace();
+    if (!keyword(QLatin1String("SELECT")) || !skipSpace() || i >= n || sql[i] != u'*')
+        return std::nullopt;
+    ++i;
+    if (!skipSpace() || !keyword(QLatin1String("FROM")) || !skipSpace() || i >= n)
+        return std::nullopt;
+    const qsizetype from = i;
+    if (sql[i] == u'[') {
+        while (++i < n && sql[i] != u']') {
+        }
+        if (i >= n || i == from + 1) return std::nullopt;
+        ++i;
+    } else {
+        while (i < n && word(sql[i])) ++i;
+        if (i == from) return std::nullopt;
+    }
+    const QStringView table = sql.mid(from, i - from);
+    skipSpace();
+    if (i < n && sql[i] == u';') ++i;
+    skipSpace();
+    if (i != n) return std::nullopt;
+    return table;
+}
+
+// The table a "SELECT * FROM table" names; null when the text is not one.
+std::optional<QString> selectTable(const QString& sql) {
+    if (const std::optional<QStringView> t = plainSelectTable(sql)) return t->toString();
+    static const QRegularExpression selectAll(
+        QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+(\\[[^\\]]+\\]|`[^`]+`|\\w+)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = selectAll.match(sql);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1);
 }
 
 }  // namespace
@@ -139,11 +197,8 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
     m_nDefaultType = openType;
     m_table = stripBrackets(GetDefaultSQL());
     if (!sql.isEmpty()) {
-        static const QRegularExpression selectAll(
-            QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+(\\[[^\\]]+\\]|`[^`]+`|\\w+)\\s*;?\\s*$"),
-            QRegularExpression::CaseInsensitiveOption);
-        const auto m = selectAll.match(sql);
-        if (!m.hasMatch() || stripBrackets(m.captured(1)).compare(m_table, Qt::CaseInsensitive))
+        const std::optional<QString> table = selectTable(sql);
+        if (!table || stripBrackets(*table).compare(m_table, Qt::CaseInsensitive))
             throw DbError(
                 QStringLiteral("This record set opens only its own table [%1].").arg(m_table));
     }

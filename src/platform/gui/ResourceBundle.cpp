@@ -19,6 +19,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace mv::gui {
@@ -36,6 +37,8 @@ struct State {
     bool stringsLoaded = false;
     QHash<int, QString> strings;
     QList<int> duplicates;
+    // The string table being read by preloadStrings().
+    std::shared_future<std::pair<QHash<int, QString>, QList<int>>> pendingStrings;
     // Bitmaps being decoded by preload(), and those of them that bitmap() has taken since.
     QHash<int, std::shared_future<QImage>> pending;
     QHash<int, QPixmap> preloaded;
@@ -78,11 +81,11 @@ QString unescape(QStringView s) {
     return out;
 }
 
-// Callers hold the mutex.
-void loadStrings(State& s) {
-    if (s.stringsLoaded) return;
-    s.strings.clear();
-    s.duplicates.clear();
+// The string files in name order: the first file that defines an id wins. Reads the
+// registered bundle only, so a worker may run it.
+std::pair<QHash<int, QString>, QList<int>> readStrings() {
+    std::pair<QHash<int, QString>, QList<int>> out;
+    auto& [strings, duplicates] = out;
     QDir dir(kPrefix + QStringLiteral("strings"));
     const QStringList files = dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
@@ -90,16 +93,26 @@ void loadStrings(State& s) {
         if (!f.open(QIODevice::ReadOnly)) continue;
         QList<int> dups;
         const QHash<int, QString> table = ResourceBundle::parseStrings(f.readAll(), &dups);
-        s.duplicates += dups;
+        duplicates += dups;
         for (auto it = table.begin(); it != table.end(); ++it) {
-            if (s.strings.contains(it.key())) {
+            if (strings.contains(it.key())) {
                 qWarning("string %d is defined twice (again in %s)", it.key(), qPrintable(name));
-                s.duplicates.append(it.key());
+                duplicates.append(it.key());
                 continue;
             }
-            s.strings.insert(it.key(), it.value());
+            strings.insert(it.key(), it.value());
         }
     }
+    return out;
+}
+
+// Callers hold the mutex.
+void loadStrings(State& s) {
+    if (s.stringsLoaded) return;
+    auto [strings, duplicates] = s.pendingStrings.valid() ? s.pendingStrings.get() : readStrings();
+    s.pendingStrings = {};
+    s.strings = std::move(strings);
+    s.duplicates = std::move(duplicates);
     s.stringsLoaded = true;
 }
 
@@ -161,6 +174,7 @@ void dropPreloaded(State& s) {
     s.preloaded.clear();
     s.menus.clear();
     s.toolbars.clear();
+    s.pendingStrings = {};
 }
 
 QByteArray readBundleFile(const QString& path) {
@@ -412,6 +426,15 @@ void ResourceBundle::preloadLayouts(const QList<int>& menus, const QList<int>& t
         for (qsizetype i = 0; i < job->menuIds.size(); ++i)
             job->menus[size_t(i)].set_value(readMenu(job->menuIds[i]));
     });
+}
+
+void ResourceBundle::preloadStrings() {
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.registered.isEmpty() || s.stringsLoaded || s.pendingStrings.valid()) return;
+    auto job = std::make_shared<std::promise<std::pair<QHash<int, QString>, QList<int>>>>();
+    s.pendingStrings = job->get_future().share();
+    s.workers.emplace_back([job] { job->set_value(readStrings()); });
 }
 
 QPixmap ResourceBundle::bitmap(int id) {

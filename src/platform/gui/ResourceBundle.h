@@ -75,6 +75,9 @@ public:
     static bool hasString(int id);
     // Ids that more than one string file defines (the first file in name order wins).
     static QList<int> duplicateStringIds();
+    // Starts reading the string table on a worker thread, so that the first LoadString() only
+    // waits for what is left of it.
+    static void preloadStrings();
 
     static std::optional<MenuData> menu(int id);
     static std::optional<ToolbarData> toolbar(int id);

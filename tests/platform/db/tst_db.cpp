@@ -276,6 +276,29 @@ void TestDb::filterSortAndRequery() {
         QFAIL("a set opens only its own table");
     } catch (const DbError&) {
     }
+
+    // The forms of "all of its own table" a set takes, and near misses it refuses.
+    const struct {
+        const char16_t* sql;
+        bool opens;
+    } forms[] = {
+        {u"SELECT * FROM [Note]", true},     {u"  select\t*\nfrom  Note ;  ", true},
+        {u"SELECT * FROM `Note`", true},     {u"SeLeCt * FrOm [note];", true},
+        {u"SELECT * FROM [Note] x", false},  {u"SELECT*FROM Note", false},
+        {u"SELECT * FROM Notes", false},     {u"SELECT * FROM []", false},
+        {u"SELECT * FROM Note;;", false},    {u"SELECT * FROM [Note", false},
+        {u"SELECT * FROM Not\u00e9", false},
+    };
+    for (const auto& f : forms) {
+        NoteSet set(&db);
+        bool opened = true;
+        try {
+            set.Open(RecordSet::dynaset, QString::fromUtf16(f.sql));
+        } catch (const DbError&) {
+            opened = false;
+        }
+        QVERIFY2(opened == f.opens, qPrintable(QString::fromUtf16(f.sql)));
+    }
 }
 
 void TestDb::valuesReadAfresh() {

@@ -1108,6 +1108,30 @@ void TestGuiCore::bundlePreloadGivesSameLayouts() {
     QVERIFY(!ResourceBundle::menu(120));
     QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
     QCOMPARE(menuText(ResourceBundle::menu(120)), plainMenus[120]);
+
+    // The string table read on a worker is the one read in place, duplicates and all.
+    const QList<int> ids{61500, 51460, 1, 51491};
+    QStringList plainStrings;
+    for (int id : ids) plainStrings << ResourceBundle::LoadString(id);
+    const QList<int> plainDuplicates = ResourceBundle::duplicateStringIds();
+    QVERIFY(!plainStrings[0].isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
+        ResourceBundle::preloadStrings();
+        // Twice: the second start finds one under way and starts none.
+        ResourceBundle::preloadStrings();
+        if (round == 1) {
+            // Unloaded before it was taken: nothing is left of the old bundle.
+            ResourceBundle::unload();
+            QVERIFY(ResourceBundle::LoadString(61500).isEmpty());
+            continue;
+        }
+        QStringList preloaded;
+        for (int id : ids) preloaded << ResourceBundle::LoadString(id);
+        QCOMPARE(preloaded, plainStrings);
+        QCOMPARE(ResourceBundle::duplicateStringIds(), plainDuplicates);
+    }
+    QVERIFY(ResourceBundle::registerFile(MV_RES_BUNDLE));
 }
 
 namespace {
