@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <optional>
+#include <utility>
 
 #include "categories/CCategoryManager.h"
 #include "categories/CategoryFilters.h"
@@ -111,13 +112,13 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
     m_wndTitle = new QLineEdit(this);
     m_wndTitle->setObjectName(QString::number(JournalCtl::Title));
     m_wndTitle->setAccessibleName(tr("Title"));
-    m_wndList = new gui::ListView(this);
+    m_wndList = gui::ListView::Take(this);
     m_wndList->setObjectName(QString::number(JournalCtl::List));
     m_rowSource = std::make_unique<RowSource>(m_pSet.get());
     m_wndList->setItemSource(m_rowSource.get());
     for (auto* view : m_wndList->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
         view->setAccessibleName(tr("Records"));
-    m_wndCalendar = new CMsacal70(this);
+    m_wndCalendar = CMsacal70::Take(this);
     m_wndCalendar->setObjectName(QString::number(JournalCtl::Calendar));
     m_wndBody = new CRichText(this);
     m_wndBody->setObjectName(QString::number(JournalCtl::Body));
@@ -152,6 +153,9 @@ CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
 
 CJournalView::~CJournalView() {
     m_wndList->setItemSource(nullptr);
+    // The next view takes the calendar and the list instead of building them.
+    CMsacal70::GiveBack(std::exchange(m_wndCalendar, nullptr), this);
+    gui::ListView::GiveBack(std::exchange(m_wndList, nullptr), this);
     for (RecordSet* s : {m_pSet.get(), static_cast<RecordSet*>(m_pCounterSet.get()),
                          static_cast<RecordSet*>(m_pVerbFarmSet.get()),
                          static_cast<RecordSet*>(m_pNounFarmSet.get())}) {
@@ -174,6 +178,8 @@ void CJournalView::OnInitialUpdate() {
     OpenRecordsets();
     UpdateData(false);
     m_wndBody->SetMaxLength(kMaxBodyChars);
+    // The font before the list's columns: the header measures its sections once.
+    ApplyFont(0);
     m_wndList->setViewStyle(*m_module.listStyle & 3);
     m_wndList->setExtendedStyle(gui::LVS_EX_GRIDLINES | gui::LVS_EX_FULLROWSELECT);
     const ListImages images = listImages();
@@ -187,7 +193,6 @@ void CJournalView::OnInitialUpdate() {
                               {QStringLiteral("Month"), gui::LVCFMT_LEFT, 100},
                               {QStringLiteral("Year"), gui::LVCFMT_LEFT, 50},
                               {QStringLiteral("DOW"), gui::LVCFMT_LEFT, 100}});
-    ApplyFont(0);
     ApplyColors();
     showCalendarDate(moduleDate());
     if (emptyFlag()) {

@@ -1,5 +1,7 @@
 #include "ui/CMsacal70.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
@@ -15,7 +17,86 @@ QDate clampedDate(int year, int month, int day) {
     return QDate(year, month, qBound(1, day, last));
 }
 
+QPointer<CMsacal70>& spareCalendar() {
+    static QPointer<CMsacal70> spare;
+    return spare;
+}
+
+bool spareRoutineAdded = false;
+
 }  // namespace
+
+CMsacal70* CMsacal70::Take(QWidget* parent) {
+    CMsacal70* c = spareCalendar().data();
+    spareCalendar().clear();
+    if (!c) return new CMsacal70(parent);
+    {
+        // Today, as a new calendar starts; no page event, as none fires at construction.
+        QSignalBlocker block(c);
+        const QDate today = QDate::currentDate();
+        c->setSelectedDate(today);
+        c->setCurrentPage(today.year(), today.month());
+    }
+    c->m_shownYear = c->yearShown();
+    c->m_shownMonth = c->monthShown();
+    c->setParent(parent);
+    // Shown with its new parent, as a new child is, even if the old view had hidden it: a new
+    // child of a parent not yet shown is not hidden, of a shown one it waits for show().
+    c->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    c->setAttribute(Qt::WA_WState_Hidden, !parent || parent->isVisible());
+    // Qt gives the month and year buttons the calendar's font in bold once, when it builds
+    // them; they take it again from the new parent's font.
+    QFont bold = c->font();
+    bold.setBold(true);
+    for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"})
+        if (auto* b = c->findChild<QToolButton*>(QLatin1String(name))) b->setFont(bold);
+    return c;
+}
+
+void CMsacal70::GiveBack(CMsacal70* calendar, const QObject* owner) {
+    if (!calendar) return;
+    if (owner) QObject::disconnect(calendar, nullptr, owner, nullptr);
+    if (spareCalendar() || QCoreApplication::closingDown() || !QCoreApplication::instance()) {
+        delete calendar;
+        return;
+    }
+    calendar->setParent(nullptr);
+    calendar->resetLooks();
+    spareCalendar() = calendar;
+    if (!spareRoutineAdded) {
+        spareRoutineAdded = true;
+        // No widget outlives the application: the spare goes with its first clean-up step.
+        qAddPostRoutine([] {
+            spareRoutineAdded = false;
+            delete spareCalendar().data();
+        });
+    }
+}
+
+void CMsacal70::resetLooks() {
+    QSignalBlocker block(this);
+    setObjectName(QString());
+    setEnabled(true);
+    if (testAttribute(Qt::WA_SetFont)) setFont(QFont());
+    if (testAttribute(Qt::WA_SetPalette)) setPalette(QPalette());
+    if (auto* view = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+        view->setPalette(QPalette());
+    if (auto* bar = findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+        bar->setPalette(QPalette());
+        for (auto* b : bar->findChildren<QToolButton*>()) b->setPalette(QPalette());
+    }
+    setHeaderTextFormat(m_newHeaderFormat);
+    for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
+        setWeekdayTextFormat(Qt::DayOfWeek(d), m_newWeekdayFormats[d - 1]);
+    if (!dateTextFormat().isEmpty()) setDateTextFormat(QDate(), QTextCharFormat());
+    // Not placed yet: shown without a size of its own, it takes its size hint.
+    setGeometry(m_newGeometry);
+    setAttribute(Qt::WA_Resized, false);
+    setAttribute(Qt::WA_Moved, false);
+    // Inner widgets shown with the old view read as never shown, as in a new calendar.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->isHidden()) w->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
 
 CMsacal70::CMsacal70(QWidget* parent) : QCalendarWidget(parent) {
     setGridVisible(true);
@@ -36,6 +117,10 @@ CMsacal70::CMsacal70(QWidget* parent) : QCalendarWidget(parent) {
         }
     m_shownYear = yearShown();
     m_shownMonth = monthShown();
+    m_newHeaderFormat = headerTextFormat();
+    for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
+        m_newWeekdayFormats[d - 1] = weekdayTextFormat(Qt::DayOfWeek(d));
+    m_newGeometry = geometry();
     connect(this, &QCalendarWidget::currentPageChanged, this, &CMsacal70::onPageChanged);
     connect(this, &QCalendarWidget::clicked, this, [this](QDate) { emit click(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCalendarWidget>
+#include <QTextCharFormat>
 
 // The calendar of the appointment view, the journals and the date dialog.
 // The shown page is the month and year; the day is the selected date's day while the selected
@@ -12,6 +13,15 @@ class CMsacal70 : public QCalendarWidget {
     Q_OBJECT
 public:
     explicit CMsacal70(QWidget* parent = nullptr);
+
+    // Building a calendar is a large part of opening a view, so a closing view hands its
+    // calendar back and the next one takes it as if new: today selected and shown, the looks,
+    // name and visibility of a new one. One spare at most; it goes before the application.
+    // Take returns a new calendar when there is no spare.
+    static CMsacal70* Take(QWidget* parent);
+    // The calendar leaves its parent and every connection to owner; the spare, or deleted
+    // when there is one already.
+    static void GiveBack(CMsacal70* calendar, const QObject* owner);
 
     // Colours are 0x00BBGGRR values.
     void SetBackColor(long color);
@@ -34,6 +44,8 @@ signals:
     void event4();
 
 private:
+    // Back to what the constructor left, but for the date (Take sets it).
+    void resetLooks();
     void onPageChanged(int year, int month);
     // Moves the selection and the page as one change, then fires the events it caused.
     void moveTo(QDate selected, int year, int month);
@@ -41,4 +53,8 @@ private:
 
     int m_shownYear = 0;
     int m_shownMonth = 0;
+    // What the constructor left, for resetLooks.
+    QTextCharFormat m_newHeaderFormat;
+    QTextCharFormat m_newWeekdayFormats[7];
+    QRect m_newGeometry;
 };

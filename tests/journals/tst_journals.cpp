@@ -29,7 +29,9 @@
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
 #include "ui/CRichText.h"
+#include "ui/ColorScheme.h"
 #include "ui/FrameHost.h"
+#include "ui/RecordCommands.h"
 
 using namespace mv::gui;
 using mv::db::Database;
@@ -156,11 +158,99 @@ struct Fixture : mv::test::ViewFixture {
     void typeBody(const QString& text) { QTest::keyClicks(view->Body(), text); }
 };
 
+// What can be read of a widget and its inner widgets, in an order of its own (Qt raises some
+// inner widgets of a shown view).
+QStringList widgetState(QWidget* top) {
+    QStringList lines;
+    QList<QWidget*> widgets{top};
+    widgets += top->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        // A hidden widget is laid out again when it is shown: only a shown one's size counts.
+        QString line = QString("%1 '%2' '%3' hidden %4 enabled %5 visible %6 font %7 size %8")
+                           .arg(w->metaObject()->className(), w->objectName(), w->accessibleName())
+                           .arg(w->isHidden())
+                           .arg(w->isEnabled())
+                           .arg(w->isVisible())
+                           .arg(w->font().toString())
+                           .arg(w->isVisible() ? QString("%1x%2").arg(w->width()).arg(w->height())
+                                               : QString());
+        for (int r = 0; r < QPalette::NColorRoles; ++r)
+            line += ' ' + w->palette().color(QPalette::ColorRole(r)).name(QColor::HexArgb);
+        lines << line;
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList listState(mv::gui::ListView* l) {
+    QStringList d{QString("style %1 ex %2 items %3 selected %4")
+                      .arg(l->viewStyle())
+                      .arg(l->extendedStyle())
+                      .arg(l->itemCount())
+                      .arg(l->firstSelectedItem())};
+    for (int c = 0; c < l->columnCount(); ++c)
+        d << QString("%1 %2").arg(l->columnHeading(c)).arg(l->columnWidth(c));
+    return d + widgetState(l);
+}
+
+QStringList calendarState(CMsacal70* cal) {
+    return QStringList{QString("%1-%2-%3 %4")
+                           .arg(cal->GetYear())
+                           .arg(cal->GetMonth())
+                           .arg(cal->GetDay())
+                           .arg(cal->selectedDate().toString(Qt::ISODate))} +
+           widgetState(cal);
+}
+
 }  // namespace
 
 class TestJournals : public QObject {
     Q_OBJECT
 private slots:
+    // A view opened after one that changed its colours, font, list style, sort, date and
+    // selection has the same calendar and list as a view built beside it.
+    void reopenedViewIsLikeNew() {
+        Fixture f;
+        f.note(1, "2024-03-01 10:00", QStringLiteral("a"));
+        f.note(2, "2024-03-05 10:00", QStringLiteral("b"));
+        f.note(3, "2024-04-09 10:00", QStringLiteral("c"));
+        CNotepadView* first = f.open();
+        const ColorSchemeValues scheme = ColorScheme;
+        ColorScheme.CalBack = 0x0000FF;
+        ColorScheme.CalTitleFont = 0x00FF00;
+        ColorScheme.CalGridFont = 0xFF0000;
+        ColorScheme.EditBg = 0x123456;
+        ColorScheme.EditText = 0x654321;
+        first->ApplyColors();
+        const ViewFontDesc big = ViewFontDesc::fromFont(QFont(QStringLiteral("Serif"), 20));
+        first->CreateViewFont(&big, false);
+        first->ApplyFont(1);
+        first->OnColumnClick(0);
+        first->OnListStyle(RecordCmd::LargeIcons);
+        first->OnListStyle(RecordCmd::Details);
+        f.clickRow(1);
+        first->Calendar()->SetYear(2020);
+        first->List()->setFocus();
+        QVERIFY(first->HideControls());
+        ColorScheme = scheme;
+        QPointer<CMsacal70> usedCalendar(first->Calendar());
+        QPointer<mv::gui::ListView> usedList(first->List());
+        f.view.reset();
+
+        CNotepadView* again = f.open();
+        QCOMPARE(again->Calendar(), usedCalendar.data());
+        QCOMPARE(again->List(), usedList.data());
+        auto beside = std::make_unique<CNotepadView>();
+        ActiveModuleView = beside.get();
+        beside->CreateView(kModule);
+        beside->setGeometry(0, 0, 880, 680);
+        beside->show();
+        QVERIFY(beside->Calendar() != again->Calendar() && beside->List() != again->List());
+        QCOMPARE(listState(again->List()), listState(beside->List()));
+        QCOMPARE(calendarState(again->Calendar()), calendarState(beside->Calendar()));
+        ActiveModuleView = again;
+    }
+
     void initTestCase() {
         QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE);
     }

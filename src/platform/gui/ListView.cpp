@@ -1,11 +1,14 @@
 #include "platform/gui/ListView.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -203,6 +206,18 @@ public:
         m_dirtyFirst = m_dirtyLast = -1;
     }
 
+    // No columns, items or source, as a new model.
+    void clearAll() {
+        beginResetModel();
+        rows.clear();
+        headings.clear();
+        formats.clear();
+        source = nullptr;
+        m_shown = 0;
+        m_dirtyFirst = m_dirtyLast = -1;
+        endResetModel();
+    }
+
     void clear() {
         beginResetModel();
         rows.clear();
@@ -346,6 +361,8 @@ public:
         updateRowHeight();
     }
 
+    static constexpr QSize kNewIconSize{16, 16};
+
     void setRowIconSize(const QSize& size) {
         m_iconSize = size;
         updateRowHeight();
@@ -384,8 +401,100 @@ private:
         verticalHeader()->setDefaultSectionSize(h);
     }
 
-    QSize m_iconSize{16, 16};
+    QSize m_iconSize = kNewIconSize;
 };
+
+namespace {
+
+QPointer<ListView>& spareList() {
+    static QPointer<ListView> spare;
+    return spare;
+}
+
+bool spareRoutineAdded = false;
+
+}  // namespace
+
+ListView* ListView::Take(QWidget* parent) {
+    ListView* list = spareList().data();
+    spareList().clear();
+    if (!list) return new ListView(parent);
+    list->setParent(parent);
+    // Shown with its new parent, as a new child is: a new child of a parent not yet shown is
+    // not hidden, of a shown one it waits for show().
+    list->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    list->setAttribute(Qt::WA_WState_Hidden, !parent || parent->isVisible());
+    return list;
+}
+
+void ListView::GiveBack(ListView* list, const QObject* owner) {
+    if (!list) return;
+    if (owner) QObject::disconnect(list, nullptr, owner, nullptr);
+    if (spareList() || QCoreApplication::closingDown() || !QCoreApplication::instance()) {
+        delete list;
+        return;
+    }
+    list->setParent(nullptr);
+    list->resetAsNew();
+    spareList() = list;
+    if (!spareRoutineAdded) {
+        spareRoutineAdded = true;
+        // No widget outlives the application: the spare goes with its first clean-up step.
+        qAddPostRoutine([] {
+            spareRoutineAdded = false;
+            delete spareList().data();
+        });
+    }
+}
+
+void ListView::resetAsNew() {
+    const QSignalBlocker block(this);
+    // A search the user was typing does not go on in the next view.
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)})
+        if (m_model->rowCount() > 0 && m_model->columnCount() > 0) v->keyboardSearch(QString());
+    m_model->clearAll();
+    m_selection->clear();
+    m_selected = m_focused = -1;
+    m_exStyle = 0;
+    m_large = ImageList{};
+    m_small = ImageList{};
+    setObjectName(QString());
+    setEnabled(true);
+    if (testAttribute(Qt::WA_SetFont)) setFont(QFont());
+    if (testAttribute(Qt::WA_SetPalette)) setPalette(QPalette());
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
+        v->setAccessibleName(QString());
+        v->setPalette(QPalette());
+        if (v->testAttribute(Qt::WA_SetFont)) v->setFont(QFont());
+        v->horizontalScrollBar()->setValue(0);
+        v->verticalScrollBar()->setValue(0);
+        // Hidden views lay out only when shown or resized: the empty model's scroll bars go
+        // now, as a new view has none.
+        v->doItemsLayout();
+        QResizeEvent resized(v->size(), v->size());
+        QCoreApplication::sendEvent(v, &resized);
+    }
+    m_details->setRowIconSize(DetailsView::kNewIconSize);
+    m_icons->setMovement(QListView::Static);
+    m_icons->setResizeMode(QListView::Adjust);
+    m_icons->setWrapping(true);
+    m_icons->setUniformItemSizes(false);
+    // Inner widgets shown with the old view read as never shown, as in a new list; the stack
+    // then shows the icon view as the constructor does.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->isHidden()) w->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    m_stack->setCurrentWidget(m_details);
+    setViewStyle(LVS_ICON);
+    // Not placed yet: shown without a size of its own, it takes its size hint. The stack
+    // places only the view it shows.
+    setGeometry(m_newGeometry);
+    setAttribute(Qt::WA_Resized, false);
+    setAttribute(Qt::WA_Moved, false);
+    m_details->setGeometry(m_newViewGeometry);
+    m_icons->setGeometry(m_newViewGeometry);
+}
 
 ListView::ListView(QWidget* parent) : QWidget(parent) {
     markRecordList(this);
@@ -426,6 +535,8 @@ ListView::ListView(QWidget* parent) : QWidget(parent) {
     m_stack->addWidget(m_icons);
     m_stack->addWidget(m_details);
     setViewStyle(LVS_ICON);
+    m_newGeometry = geometry();
+    m_newViewGeometry = m_details->geometry();
 }
 
 ListView::~ListView() = default;

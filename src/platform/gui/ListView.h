@@ -69,6 +69,16 @@ public:
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
 
+    // Building the list's item views is a large part of opening a view, so a closing view
+    // hands its list back and the next one takes it as if new: no columns, items, pictures,
+    // source or selection, the icon style, and the looks, names and visibility of a new list.
+    // One spare at most; it goes before the application. Take returns a new list when there
+    // is no spare.
+    static ListView* Take(QWidget* parent);
+    // The list leaves its parent and every connection to owner; the spare, or deleted when
+    // there is one already.
+    static void GiveBack(ListView* list, const QObject* owner);
+
     void setViewStyle(int style);  // the two low bits count
     int viewStyle() const { return m_style; }
     void setExtendedStyle(unsigned exStyle);
@@ -124,6 +134,8 @@ signals:
 private:
     friend class ListViewInput;
 
+    // Back to what the constructor left (Take gives the parent).
+    void resetAsNew();
     void syncToViews();
     void readFromViews(int& selected, int& focused) const;
     void refreshIcons();
@@ -140,6 +152,8 @@ private:
     unsigned m_exStyle = 0;
     int m_selected = -1;
     int m_focused = -1;
+    QRect m_newGeometry;
+    QRect m_newViewGeometry;
 };
 
 }  // namespace mv::gui

@@ -1,4 +1,5 @@
 #include <QAbstractItemModel>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -33,7 +34,113 @@ class TstCalendar : public QObject {
         return {};
     }
 
+    // What a view or a test can read of a calendar and its inner widgets.
+    static QStringList describe(CMsacal70& cal) {
+        QStringList d;
+        d << cal.selectedDate().toString(Qt::ISODate) << dateOf(cal)
+          << QString::number(cal.geometry().width()) + "x" +
+                 QString::number(cal.geometry().height())
+          << cal.minimumDate().toString(Qt::ISODate) << cal.maximumDate().toString(Qt::ISODate)
+          << cal.headerTextFormat().foreground().color().name()
+          << QString::number(cal.dateTextFormat().size());
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+            d << cal.weekdayTextFormat(Qt::DayOfWeek(day)).foreground().color().name();
+        auto* days = cal.findChild<QTableView*>("qt_calendar_calendarview");
+        d << QString("current %1,%2 selected %3")
+                 .arg(days->currentIndex().row())
+                 .arg(days->currentIndex().column())
+                 .arg(days->selectionModel()->selectedIndexes().size());
+        QList<QWidget*> widgets{&cal};
+        widgets += cal.findChildren<QWidget*>();
+        for (QWidget* w : widgets) {
+            QString line = QString(
+                               "%1 '%2' '%3' '%4' hidden %5 explicit %6 enabled %7 font %8 "
+                               "setfont %9 setpalette %10 visible %11")
+                               .arg(w->metaObject()->className(), w->objectName(),
+                                    w->accessibleName(), w->toolTip())
+                               .arg(w->isHidden())
+                               .arg(w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                               .arg(w->isEnabled())
+                               .arg(w->font().toString())
+                               .arg(w->testAttribute(Qt::WA_SetFont))
+                               .arg(w->testAttribute(Qt::WA_SetPalette))
+                               .arg(w->isVisible());
+            for (int g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                for (int r = 0; r < QPalette::NColorRoles; ++r)
+                    line += ' ' + w->palette()
+                                      .color(QPalette::ColorGroup(g), QPalette::ColorRole(r))
+                                      .name(QColor::HexArgb);
+            d << line;
+        }
+        return d;
+    }
+
 private slots:
+    // A calendar handed back after a view changed everything a view changes comes out as a
+    // new one would; only one is kept.
+    void takenBackIsLikeNew() {
+        QWidget first;
+        QFont big = first.font();
+        big.setPointSize(big.pointSize() + 6);
+        first.setFont(big);
+        first.resize(400, 300);
+        QObject owner;
+        int heard = 0;
+        CMsacal70* used = CMsacal70::Take(&first);
+        used->setObjectName("1207");
+        connect(used, &CMsacal70::event3, &owner, [&heard] { ++heard; });
+        connect(used, &CMsacal70::event4, &owner, [&heard] { ++heard; });
+        connect(used, &CMsacal70::click, &owner, [&heard] { ++heard; });
+        used->SetBackColor(0x0000FF);
+        used->SetDayFontColor(0x00FF00);
+        used->SetGridFontColor(0xFF0000);
+        used->SetGridLineColor(0x123456);
+        used->SetTitleFontColor(0x654321);
+        used->setDateTextFormat(QDate(2020, 2, 3), QTextCharFormat());
+        QTextCharFormat marked;
+        marked.setFontWeight(QFont::Bold);
+        used->setDateTextFormat(QDate(2020, 2, 3), marked);
+        setDate(*used, 2020, 2, 10);
+        used->setGeometry(4, 4, 228, 220);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QCOMPARE(heard, 2);
+        used->setFocus();
+        used->hide();
+        used->setEnabled(false);
+        QPointer<CMsacal70> kept(used);
+        CMsacal70::GiveBack(used, &owner);
+        QVERIFY(kept);
+        QCOMPARE(kept->parent(), nullptr);
+        QVERIFY(!kept->isVisible());
+        // A second spare is not kept.
+        QPointer<CMsacal70> extra(new CMsacal70);
+        CMsacal70::GiveBack(extra, nullptr);
+        QVERIFY(extra.isNull());
+
+        QWidget second;
+        QFont other = second.font();
+        other.setItalic(true);
+        second.setFont(other);
+        second.resize(400, 400);
+        CMsacal70* reused = CMsacal70::Take(&second);
+        QCOMPARE(reused, kept.data());
+        CMsacal70* made = CMsacal70::Take(&second);
+        QVERIFY(made != reused);
+        QCOMPARE(describe(*reused), describe(*made));
+        made->move(0, 200);  // side by side, so that both are painted
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QVERIFY(reused->isVisible());
+        QCOMPARE(describe(*reused), describe(*made));
+        // The reused one reports its events to its new owner only.
+        watch(*reused);
+        setDate(*reused, 2021, 3, 1);
+        emit reused->click();
+        QCOMPARE(events, QString("43c"));
+        QCOMPARE(heard, 2);
+    }
+
     void programmaticChanges_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("op");

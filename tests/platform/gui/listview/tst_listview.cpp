@@ -1,5 +1,8 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QListView>
+#include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -75,7 +78,172 @@ class TstListView : public QObject {
         return n;
     }
 
+    // What a view or a test can read of a list and its inner widgets.
+    static QStringList describe(ListView& list) {
+        QStringList d;
+        d << QString("style %1 ex %2 columns %3 items %4 selected %5 state %6 active %7 proxy %8")
+                 .arg(list.viewStyle())
+                 .arg(list.extendedStyle())
+                 .arg(list.columnCount())
+                 .arg(list.itemCount())
+                 .arg(list.firstSelectedItem())
+                 .arg(list.itemState(0, LVIS_SELECTED | LVIS_FOCUSED))
+                 .arg(list.activeView()->metaObject()->className(),
+                      list.focusProxy() ? list.focusProxy()->metaObject()->className() : "none")
+          << QString("%1x%2").arg(list.width()).arg(list.height());
+        auto* table = list.findChild<QTableView*>();
+        auto* icons = list.findChild<QListView*>();
+        d << QString("rows %1 header %2 columns %3 current %4 selected %5")
+                 .arg(table->verticalHeader()->defaultSectionSize())
+                 .arg(table->horizontalHeader()->count())
+                 .arg(table->model()->columnCount())
+                 .arg(table->currentIndex().row())
+                 .arg(table->selectionModel()->selectedIndexes().size())
+          << QString("icons mode %1 flow %2 size %3x%4 wrap %5 move %6 resize %7 uniform %8")
+                 .arg(icons->viewMode())
+                 .arg(icons->flow())
+                 .arg(icons->iconSize().width())
+                 .arg(icons->iconSize().height())
+                 .arg(icons->isWrapping())
+                 .arg(icons->movement())
+                 .arg(icons->resizeMode())
+                 .arg(icons->uniformItemSizes());
+        for (QAbstractItemView* v :
+             {static_cast<QAbstractItemView*>(table), static_cast<QAbstractItemView*>(icons)})
+            d << QString("scroll %1 %2 model rows %3")
+                     .arg(v->horizontalScrollBar()->value())
+                     .arg(v->verticalScrollBar()->value())
+                     .arg(v->model()->rowCount());
+        QList<QWidget*> widgets{&list};
+        widgets += list.findChildren<QWidget*>();
+        // Qt raises some inner widgets of a view that was shown, which reorders them: the
+        // widgets are compared as a set.
+        QStringList lines;
+        for (QWidget* w : widgets) {
+            QString line =
+                QString(
+                    "%1 '%2' '%3' hidden %4 explicit %5 enabled %6 font %7 "
+                    "setfont %8 setpalette %9 visible %10")
+                    .arg(w->metaObject()->className(), w->objectName(), w->accessibleName())
+                    .arg(w->isHidden())
+                    .arg(w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    .arg(w->isEnabled())
+                    .arg(w->font().toString())
+                    .arg(w->testAttribute(Qt::WA_SetFont))
+                    .arg(w->testAttribute(Qt::WA_SetPalette))
+                    .arg(w->isVisible());
+            for (int g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                for (int r = 0; r < QPalette::NColorRoles; ++r)
+                    line += ' ' + w->palette()
+                                      .color(QPalette::ColorGroup(g), QPalette::ColorRole(r))
+                                      .name(QColor::HexArgb);
+            lines << line;
+        }
+        lines.sort();
+        return d + lines;
+    }
+
 private slots:
+    // A list handed back after a view filled, styled, coloured and used it comes out as a new
+    // one would; only one is kept.
+    void takenBackIsLikeNew() {
+        QWidget first;
+        QFont big = first.font();
+        big.setPointSize(big.pointSize() + 6);
+        first.setFont(big);
+        first.resize(600, 400);
+        QObject owner;
+        int heard = 0;
+        struct Source : ItemSource {
+            QString itemText(int item, int sub) const override {
+                return QString("%1.%2").arg(item).arg(sub);
+            }
+        } source;
+        ListView* used = ListView::Take(&first);
+        used->setObjectName("1215");
+        connect(used, &ListView::itemChanged, &owner, [&heard] { ++heard; });
+        connect(used, &ListView::columnClick, &owner, [&heard] { ++heard; });
+        for (auto* v : used->findChildren<QAbstractItemView*>(Qt::FindDirectChildrenOnly))
+            v->setAccessibleName("Records");
+        used->setItemSource(&source);
+        ImageList large{QSize(32, 32), {}};
+        ImageList small{QSize(24, 24), {}};
+        QPixmap pm(32, 32);
+        pm.fill(Qt::blue);
+        large.add(QIcon(pm));
+        small.add(QIcon(pm));
+        used->setImageList(large, LVSIL_NORMAL);
+        used->setImageList(small, LVSIL_SMALL);
+        used->appendColumns({{"Title", LVCFMT_LEFT, 400}, {"ID", LVCFMT_RIGHT, 50}});
+        used->setViewStyle(LVS_REPORT);
+        used->setExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+        QFont italic = used->font();
+        italic.setItalic(true);
+        used->setFont(italic);
+        used->setBkColor(Qt::yellow);
+        used->setTextColor(Qt::red);
+        used->setItemCount(500);
+        used->setGeometry(10, 10, 300, 200);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        used->setItemState(250, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        used->ensureVisible(250, false);
+        used->setFocus();
+        QTest::keyClick(used->activeView(), Qt::Key_Down);
+        QCOMPARE(heard, 2);
+        QTest::keyClicks(used->activeView(), "4");
+        used->setViewStyle(LVS_SMALLICON);
+        used->arrange(LVA_ALIGNTOP);
+        used->setViewStyle(LVS_REPORT);
+        used->hide();
+        used->setEnabled(false);
+        QPointer<ListView> kept(used);
+        ListView::GiveBack(used, &owner);
+        QVERIFY(kept);
+        QCOMPARE(kept->parent(), nullptr);
+        QVERIFY(!kept->isVisible());
+        // A second spare is not kept.
+        QPointer<ListView> extra(new ListView);
+        ListView::GiveBack(extra, nullptr);
+        QVERIFY(extra.isNull());
+
+        QWidget second;
+        QFont other = second.font();
+        other.setBold(true);
+        second.setFont(other);
+        second.resize(600, 600);
+        ListView* reused = ListView::Take(&second);
+        QCOMPARE(reused, kept.data());
+        ListView* made = ListView::Take(&second);
+        QVERIFY(made != reused);
+        QCOMPARE(describe(*reused), describe(*made));
+        made->move(0, 300);  // side by side, so that both are painted
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QVERIFY(reused->isVisible());
+        QCOMPARE(describe(*reused), describe(*made));
+        // Filled the same way, both read alike; only the new owner hears the user.
+        heard = 0;
+        QList<QList<int>> rowsHeard{{}, {}};
+        int k = 0;
+        for (ListView* l : {reused, made}) {
+            QList<int>& rows = rowsHeard[k++];
+            connect(l, &ListView::itemChanged, this, [&rows](int item) { rows << item; });
+            l->appendColumns({{"A", LVCFMT_LEFT, 100}});
+            l->insertItem(0, "one");
+            l->insertItem(1, "two");
+            l->setViewStyle(LVS_REPORT);
+            l->setItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            QTest::keyClick(l->activeView(), Qt::Key_Down);
+            QTest::keyClicks(l->activeView(), "o");
+        }
+        QCOMPARE(describe(*reused), describe(*made));
+        QCOMPARE(reused->itemText(0, 0), QString("one"));
+        QCOMPARE(heard, 0);
+        QCOMPARE(rowsHeard[0], rowsHeard[1]);
+        QCOMPARE(rowsHeard[0], (QList<int>{0, 1, 1, 0}));
+    }
+
     void styles_data() {
         QTest::addColumn<int>("style");
         QTest::newRow("icons") << LVS_ICON;
