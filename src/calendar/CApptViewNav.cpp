@@ -6,6 +6,7 @@
 #include "platform/gui/Clipboard.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
+#include "ui/CalendarRepair.h"
 
 // Moving between days: the record commands, sort and style, the calendar's month and year
 // events, the clipboard commands and the rules of the report commands.
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 2037;
-constexpr int kRepairTries = 10;
 
 constexpr int kCopy = 57634;
 constexpr int kCut = 57635;
@@ -130,24 +130,7 @@ void CApptView::OnCalendarEvent4() {
         return;
     }
     const QDate moduleDay = CurrentApptDate.date();
-    if (m_wndCalendar->GetMonth() < 1) {
-        bool repaired = false;
-        for (int i = 0; i < kRepairTries && !repaired; ++i) {
-            m_wndCalendar->SetMonth(short(RandomInRange(1, 12)));
-            repaired = m_wndCalendar->GetMonth() >= 1;
-        }
-        if (!repaired) ask(IDS_NO_VALID_DATE, gui::MB_OK | gui::MB_ICONSTOP);
-        m_wndCalendar->SetMonth(short(moduleDay.month()));
-    }
-    if (m_wndCalendar->GetDay() < 1) {
-        bool repaired = false;
-        for (int i = 0; i < kRepairTries && !repaired; ++i) {
-            m_wndCalendar->SetDay(short(RandomInRange(1, 28)));
-            repaired = m_wndCalendar->GetDay() >= 1;
-        }
-        if (!repaired) ask(IDS_NO_VALID_DATE, gui::MB_OK | gui::MB_ICONSTOP);
-        m_wndCalendar->SetDay(short(moduleDay.day()));
-    }
+    mv::ui::RepairCalendarMonthAndDay(*m_wndCalendar, moduleDay);
     // What the calendar shows after the repairs, as the journals take it.
     const int month = m_wndCalendar->GetMonth();
     const int day = m_wndCalendar->GetDay();

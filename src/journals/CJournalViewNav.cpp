@@ -7,6 +7,7 @@
 #include "platform/db/RecordSet.h"
 #include "ui/AppState.h"
 #include "ui/CMsacal70.h"
+#include "ui/CalendarRepair.h"
 
 // Moving between records: the record commands, the list's selection, sort and style, and the
 // calendar's month and year events.
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 2037;
-constexpr int kRepairTries = 10;
 
 // The list style a list-style command chooses.
 int styleOfCommand(int command) {
@@ -158,24 +158,7 @@ void CJournalView::OnCalendarEvent4() {
         return;
     }
     const QDate moduleDay = moduleDate().date();
-    if (m_wndCalendar->GetMonth() < 1) {
-        bool repaired = false;
-        for (int i = 0; i < kRepairTries && !repaired; ++i) {
-            m_wndCalendar->SetMonth(short(RandomInRange(1, 12)));
-            repaired = m_wndCalendar->GetMonth() >= 1;
-        }
-        if (!repaired) ask(IDS_NO_VALID_DATE, gui::MB_OK | gui::MB_ICONSTOP);
-        m_wndCalendar->SetMonth(short(moduleDay.month()));
-    }
-    if (m_wndCalendar->GetDay() < 1) {
-        bool repaired = false;
-        for (int i = 0; i < kRepairTries && !repaired; ++i) {
-            m_wndCalendar->SetDay(short(RandomInRange(1, 28)));
-            repaired = m_wndCalendar->GetDay() >= 1;
-        }
-        if (!repaired) ask(IDS_NO_VALID_DATE, gui::MB_OK | gui::MB_ICONSTOP);
-        m_wndCalendar->SetDay(short(moduleDay.day()));
-    }
+    mv::ui::RepairCalendarMonthAndDay(*m_wndCalendar, moduleDay);
     // What the calendar shows after the repairs, not what was read before them.
     const int month = m_wndCalendar->GetMonth();
     const int day = m_wndCalendar->GetDay();
