@@ -672,15 +672,23 @@ long RecordSet::FindRow(const char* column, qint64 value) {
     const QByteArray sql = (QStringLiteral("SELECT rowid FROM [") + m_table +
                             QStringLiteral("] WHERE [") + bound->column + QStringLiteral("] = ?"))
                                .toUtf8();
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(DatabaseAccess::Handle(*m_db), sql.constData(), int(sql.size()),
+    // A view looks its shown record up at every opening: the statement is kept between uses.
+    sqlite3_stmt* st = DatabaseAccess::TakeStatement(*m_db, sql);
+    int rc = SQLITE_OK;
+    if (!st) {
+        rc = sqlite3_prepare_v2(DatabaseAccess::Handle(*m_db), sql.constData(), int(sql.size()),
                                 &st, nullptr);
-    if (rc != SQLITE_OK) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+        if (rc != SQLITE_OK) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+    }
     sqlite3_bind_int64(st, 1, value);
     std::vector<qint64> rowids;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) rowids.push_back(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+    if (rc != SQLITE_DONE) {
+        const QString text = DatabaseAccess::LastDriverText(*m_db);
+        sqlite3_finalize(st);
+        throw DbError(text, rc);
+    }
+    DatabaseAccess::KeepStatement(*m_db, st);
     if (rowids.empty()) return -1;
     for (long pos = long(m_keys.size()) - 1; pos >= 0; --pos) {
         if (m_deleted[size_t(pos)]) continue;

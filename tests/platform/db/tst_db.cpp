@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Database.h"
@@ -838,6 +839,11 @@ void TestDb::keptStatementsServeTheNextSet() {
         QCOMPARE(ids(b), (QList<int>{1, 2, 3}));
         QCOMPARE(a.m_cID, 2);
         QCOMPARE(a.m_title, QStringLiteral("t2"));
+        // The look-up by id is kept between uses: each use has its own value.
+        for (const auto& [id, row] :
+             std::initializer_list<std::pair<int, long>>{{3, 2}, {1, 0}, {7, -1}, {3, 2}})
+            QCOMPARE(b.FindRow("cID", id), row);
+        QCOMPARE(a.FindRow("cID", 2), 1L);
     }
     db.ExecuteSQL(QStringLiteral("DROP TABLE [Note]"));
     db.ExecuteSQL(QStringLiteral(
@@ -851,6 +857,13 @@ void TestDb::keptStatementsServeTheNextSet() {
         QCOMPARE(ids(c), QList<int>{9});
         c.MoveFirst();
         QCOMPARE(c.m_title, QStringLiteral("new"));
+        // The kept look-up reads the new table, and fails once it is gone.
+        QCOMPARE(c.FindRow("cID", 9), 0L);
+        QCOMPARE(c.FindRow("cID", 1), -1L);
+        db.ExecuteSQL(QStringLiteral("ALTER TABLE [Note] RENAME TO [Gone]"));
+        QVERIFY_THROWS_EXCEPTION(DbError, c.FindRow("cID", 9));
+        db.ExecuteSQL(QStringLiteral("ALTER TABLE [Gone] RENAME TO [Note]"));
+        QCOMPARE(c.FindRow("cID", 9), 0L);
     }
     db.Close();  // with statements kept
     db.OpenFile(dir.filePath(QStringLiteral("t.mdb")));
