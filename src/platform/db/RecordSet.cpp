@@ -235,7 +235,7 @@ bool RecordSet::Open(int openType, const QString& sql, int /*options*/) {
     DatabaseAccess::Attach(*m_db, this);
     m_pos = -1;
     m_highWater = 0;
-    if (!m_keysPending) settle(+1);
+    if (!m_keysPending) settleOnFirst();
     return true;
 }
 
@@ -247,7 +247,7 @@ void RecordSet::ensureKeys() const {
     self->m_keysPending = false;
     self->m_pos = -1;
     self->m_highWater = 0;
-    self->settle(+1);
+    self->settleOnFirst();
 }
 
 void RecordSet::buildKeyset(bool log, bool run) {
@@ -430,7 +430,7 @@ bool RecordSet::Requery() {
     }
     m_pos = -1;
     m_highWater = 0;
-    settle(+1);
+    settleOnFirst();
     return true;
 }
 
@@ -446,10 +446,18 @@ bool RecordSet::IsEOF() const {
 
 bool RecordSet::IsDeleted() const { return !IsBOF() && !IsEOF() && m_deleted[size_t(m_pos)]; }
 
+void RecordSet::settleOnFirst() {
+    m_nextBatchRows = m_bKeysOnly ? 1 : 0;
+    settle(+1);
+    m_nextBatchRows = 0;
+}
+
 bool RecordSet::fillBatch(int direction) {
     const long n = long(m_keys.size());
-    long start = direction > 0 ? m_pos : std::max(0L, m_pos - kBatch + 1);
-    const long end = std::min(n, start + kBatch);
+    const long rows = m_nextBatchRows > 0 ? std::min<long>(m_nextBatchRows, kBatch) : kBatch;
+    m_nextBatchRows = 0;
+    long start = direction > 0 ? m_pos : std::max(0L, m_pos - rows + 1);
+    const long end = std::min(n, start + rows);
     m_batchStart = start;
     m_batchState.assign(size_t(end - start), 0);
     // The row buffers are kept from batch to batch; only their cells are overwritten.

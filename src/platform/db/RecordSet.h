@@ -208,6 +208,10 @@ private:
     // Rows are read in small batches, each batch one read of the file; a batch is thrown away
     // as soon as anything is written on the connection, so a move never shows stale values.
     bool fillBatch(int direction);
+    // The first row once the keys are read: a keys-only set reads it alone, as its caller
+    // moves on to the row it shows (a list to its selected row); later moves read batches.
+    void settleOnFirst();
+    long m_nextBatchRows = 0;  // rows the next batch reads at most; 0: a full batch
     void applyCached(size_t slot);
     sqlite3_stmt* m_readStmt = nullptr;
     long m_batchStart = 0;

@@ -79,6 +79,7 @@ private slots:
     void failedNestedStepRollsBack();
     void rowsBeyondTheReadCache();
     void keysReadWhenUsed();
+    void keysOnlySetReadsRowsAsItMoves();
     void keptStatementsServeTheNextSet();
     void keysWithText_data();
     void keysWithText();
@@ -738,6 +739,48 @@ void TestDb::rowsBeyondTheReadCache() {
         if (sorted) QCOMPARE(rs.m_title, QStringLiteral("late1"));
         db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 't2' WHERE [cID] = 2"));
     }
+}
+
+// A keys-only set reads its first row alone at Open and Requery; every other row comes with
+// the batch of the move that reaches it, forward and back.
+void TestDb::keysOnlySetReadsRowsAsItMoves() {
+    QTemporaryDir dir;
+    Database db;
+    const int n = 150;  // more than two batches
+    db.OpenFile(makeDb(dir, n));
+    NoteSet rs(&db);
+    rs.m_bKeysOnly = true;
+    rs.m_strSort = QStringLiteral("[cID]");
+    const auto shows = [&rs](int id) {
+        return !rs.IsEOF() && !rs.IsBOF() && rs.m_cID == id &&
+               rs.m_title == QStringLiteral("t%1").arg(id) &&
+               rs.m_memo == QStringLiteral("m%1").arg(id);
+    };
+    rs.Open(RecordSet::dynaset, QStringLiteral("SELECT * FROM [Note]"));
+    for (const bool requeried : {false, true}) {
+        if (requeried) {
+            db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'x' WHERE [cID] = 2"));
+            QVERIFY(rs.Requery());
+            db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 't2' WHERE [cID] = 2"));
+        }
+        QVERIFY(shows(1));
+        for (int id = 2; id <= n; ++id) {
+            rs.MoveNext();
+            QVERIFY2(shows(id), qPrintable(QString::number(id)));
+        }
+        rs.MoveNext();
+        QVERIFY(rs.IsEOF());
+        for (int id = n; id >= 1; --id) {
+            rs.MovePrev();
+            QVERIFY2(shows(id), qPrintable(QString::number(id)));
+        }
+    }
+    rs.Requery();
+    rs.Move(99);
+    QVERIFY(shows(100));
+    rs.MoveFirst();
+    rs.MoveLast();
+    QVERIFY(shows(n));
 }
 
 // A set opened with m_bKeysWhenUsed logs its statement at Open but reads its keys only when
