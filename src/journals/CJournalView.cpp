@@ -176,7 +176,8 @@ void CJournalView::OnInitialUpdate() {
     EditMode = EditNone;
     if (CCategoryManager* manager = CategoryManagerForModule(m_module.moduleId)) manager->Refresh();
     OpenRecordsets();
-    UpdateData(false);
+    // No exchange of the first record here: an empty set shows nothing, and a filled one
+    // shows the record its list selects below, which replaces every field.
     m_wndBody->SetMaxLength(kMaxBodyChars);
     // The font before the list's columns: the header measures its sections once.
     ApplyFont(0);
