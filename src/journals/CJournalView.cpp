@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -75,7 +76,25 @@ ListImages listImages() {
     return made;
 }
 
+// The font each journal's last view got, by module: a new view takes it before it builds or
+// takes its controls, so that they start with the font the view most likely gets. A spare
+// calendar and list then keep theirs, and ApplyFont finds the font in place.
+QHash<long, QFont>& lastViewFonts() {
+    static QHash<long, QFont> fonts;
+    static const bool routine = [] {
+        // Fonts are let go while the application still runs.
+        qAddPostRoutine([] { fonts.clear(); });
+        return true;
+    }();
+    Q_UNUSED(routine);
+    return fonts;
+}
+
 }  // namespace
+
+void CJournalView::KeepViewFont() {
+    if (HasViewFont()) lastViewFonts().insert(m_module.moduleId, ViewFont());
+}
 
 // The list's texts come from the set's keyset, read for the rows the list shows: row i is the
 // i-th record of the set, as FillList counts them.
@@ -101,6 +120,8 @@ private:
 CJournalView::CJournalView(JournalModule module, std::unique_ptr<RecordSet> set,
                            JournalFields fields, QWidget* parent)
     : CMVView(149, parent), m_module(std::move(module)), m_fields(fields), m_pSet(std::move(set)) {
+    const auto kept = lastViewFonts().constFind(m_module.moduleId);
+    if (kept != lastViewFonts().cend()) setFont(*kept);
     RecordPosition = 1;
     const QDateTime now = mv::core::Clock::current().Now();
     moduleDate() = now;

@@ -189,6 +189,8 @@ protected:
 
 private:
     using WaitCursor = mv::ui::WaitCursor;
+    // Remembers the view's font for the module's next view (see lastViewFonts).
+    void KeepViewFont();
     // The command handlers and enable rules of each concern, in its own file.
     void InstallEditCommands();
     void InstallNavCommands();

@@ -46,6 +46,7 @@ void CJournalView::ApplyColors() {
 
 void CJournalView::ApplyFont(int keep) {
     CMVView::ApplyFont(keep);
+    KeepViewFont();
     const QFont f = HasViewFont() ? ViewFont() : QFont();
     m_wndList->setFont(f);
     m_wndLabel->setFont(f);

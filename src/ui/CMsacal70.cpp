@@ -40,17 +40,25 @@ CMsacal70* CMsacal70::Take(QWidget* parent) {
     c->m_shownYear = c->yearShown();
     c->m_shownMonth = c->monthShown();
     c->setParent(parent);
+    // The font it waited with goes: it takes its new parent's, as a new calendar does. Under
+    // a parent of that same font nothing inside resolves again.
+    if (c->testAttribute(Qt::WA_SetFont)) c->setFont(QFont());
     // Shown with its new parent, as a new child is, even if the old view had hidden it: a new
     // child of a parent not yet shown is not hidden, of a shown one it waits for show().
     c->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     c->setAttribute(Qt::WA_WState_Hidden, !parent || parent->isVisible());
-    // Qt gives the month and year buttons the calendar's font in bold once, when it builds
-    // them; they take it again from the new parent's font.
-    QFont bold = c->font();
+    c->boldNavigationButtons();
+    return c;
+}
+
+void CMsacal70::boldNavigationButtons() {
+    // Qt gives the month and year buttons the calendar's whole font in bold once, when it
+    // builds them: under a parent with a font of its own they would keep that font through
+    // every later change. Only the weight is theirs.
+    QFont bold;
     bold.setBold(true);
     for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"})
-        if (auto* b = c->findChild<QToolButton*>(QLatin1String(name))) b->setFont(bold);
-    return c;
+        if (auto* b = findChild<QToolButton*>(QLatin1String(name))) b->setFont(bold);
 }
 
 void CMsacal70::GiveBack(CMsacal70* calendar, const QObject* owner) {
@@ -60,6 +68,9 @@ void CMsacal70::GiveBack(CMsacal70* calendar, const QObject* owner) {
         delete calendar;
         return;
     }
+    // It waits with the font it has: unparented, nothing inside resolves its font again, and
+    // nothing does at Take under a parent of the same font (the next view of the module).
+    calendar->setFont(calendar->font());
     calendar->setParent(nullptr);
     calendar->resetLooks();
     spareCalendar() = calendar;
@@ -77,7 +88,6 @@ void CMsacal70::resetLooks() {
     QSignalBlocker block(this);
     setObjectName(QString());
     setEnabled(true);
-    if (testAttribute(Qt::WA_SetFont)) setFont(QFont());
     if (testAttribute(Qt::WA_SetPalette)) setPalette(QPalette());
     if (auto* view = findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
         view->setPalette(QPalette());
@@ -115,6 +125,7 @@ CMsacal70::CMsacal70(QWidget* parent) : QCalendarWidget(parent) {
             b->setAccessibleName(tr(a.text));
             if (b->toolTip().isEmpty()) b->setToolTip(tr(a.text));
         }
+    boldNavigationButtons();
     m_shownYear = yearShown();
     m_shownMonth = monthShown();
     m_newHeaderFormat = headerTextFormat();

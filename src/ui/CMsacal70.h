@@ -44,8 +44,9 @@ signals:
     void event4();
 
 private:
-    // Back to what the constructor left, but for the date (Take sets it).
+    // Back to what the constructor left, but for the date and the font (Take sets them).
     void resetLooks();
+    void boldNavigationButtons();
     void onPageChanged(int year, int month);
     // Moves the selection and the page as one change, then fires the events it caused.
     void moveTo(QDate selected, int year, int month);

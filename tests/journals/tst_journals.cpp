@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -246,6 +247,22 @@ private slots:
         beside->setGeometry(0, 0, 880, 680);
         beside->show();
         QVERIFY(beside->Calendar() != again->Calendar() && beside->List() != again->List());
+        QCOMPARE(listState(again->List()), listState(beside->List()));
+        QCOMPARE(calendarState(again->Calendar()), calendarState(beside->Calendar()));
+        // A later font of the view reaches the controls of both alike, the calendar's month
+        // and year buttons too (they only add the weight).
+        const ViewFontDesc other = ViewFontDesc::fromFont(QFont(QStringLiteral("Sans"), 15));
+        for (CNotepadView* v : {again, beside.get()}) {
+            v->CreateViewFont(&other, false);
+            v->ApplyFont(1);
+            for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+                auto* b = v->Calendar()->findChild<QToolButton*>(QLatin1String(name));
+                QVERIFY(b);
+                QFont expected = v->ViewFont();
+                expected.setBold(true);
+                QCOMPARE(b->font().toString(), expected.toString());
+            }
+        }
         QCOMPARE(listState(again->List()), listState(beside->List()));
         QCOMPARE(calendarState(again->Calendar()), calendarState(beside->Calendar()));
         ActiveModuleView = again;

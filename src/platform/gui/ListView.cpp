@@ -420,6 +420,9 @@ ListView* ListView::Take(QWidget* parent) {
     spareList().clear();
     if (!list) return new ListView(parent);
     list->setParent(parent);
+    // The font it waited with goes: it takes its new parent's, as a new list does. Under a
+    // parent of that same font nothing inside resolves again.
+    if (list->testAttribute(Qt::WA_SetFont)) list->setFont(QFont());
     // Shown with its new parent, as a new child is: a new child of a parent not yet shown is
     // not hidden, of a shown one it waits for show().
     list->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
@@ -434,6 +437,9 @@ void ListView::GiveBack(ListView* list, const QObject* owner) {
         delete list;
         return;
     }
+    // It waits with the font it has: unparented, nothing inside resolves its font again, and
+    // nothing does at Take under a parent of the same font (the next view of the module).
+    list->setFont(list->font());
     list->setParent(nullptr);
     list->resetAsNew();
     spareList() = list;
@@ -461,7 +467,6 @@ void ListView::resetAsNew() {
     m_small = ImageList{};
     setObjectName(QString());
     setEnabled(true);
-    if (testAttribute(Qt::WA_SetFont)) setFont(QFont());
     if (testAttribute(Qt::WA_SetPalette)) setPalette(QPalette());
     for (QAbstractItemView* v :
          {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {

@@ -134,7 +134,7 @@ signals:
 private:
     friend class ListViewInput;
 
-    // Back to what the constructor left (Take gives the parent).
+    // Back to what the constructor left (Take gives the parent and the font).
     void resetAsNew();
     void syncToViews();
     void readFromViews(int& selected, int& focused) const;

@@ -139,6 +139,14 @@ private slots:
         emit reused->click();
         QCOMPARE(events, QString("43c"));
         QCOMPARE(heard, 2);
+        // Handed back by a parent and taken by one of the same font: still like a new one.
+        CMsacal70::GiveBack(reused, this);
+        QWidget third;
+        third.setFont(other);
+        CMsacal70* again = CMsacal70::Take(&third);
+        QCOMPARE(again, reused);
+        CMsacal70* fresh = CMsacal70::Take(&third);
+        QCOMPARE(describe(*again), describe(*fresh));
     }
 
     void programmaticChanges_data() {

@@ -242,6 +242,16 @@ private slots:
         QCOMPARE(heard, 0);
         QCOMPARE(rowsHeard[0], rowsHeard[1]);
         QCOMPARE(rowsHeard[0], (QList<int>{0, 1, 1, 0}));
+        // Given the parent's font, handed back and taken by a parent of the same font: still
+        // like a new one.
+        reused->setFont(other);
+        ListView::GiveBack(reused, this);
+        QWidget third;
+        third.setFont(other);
+        ListView* again = ListView::Take(&third);
+        QCOMPARE(again, reused);
+        ListView* fresh = ListView::Take(&third);
+        QCOMPARE(describe(*again), describe(*fresh));
     }
 
     void styles_data() {
