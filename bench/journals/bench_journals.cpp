@@ -308,17 +308,17 @@ void BM_RawFindScan(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-std::string nameOf(const char* bench, int n, int iterations) {
+std::string nameOf(const char* bench, int n, int iterations, int repeats = 3) {
     return std::string(bench) + "/" + std::to_string(n) +
-           "/iterations:" + std::to_string(iterations) + "/repeats:3";
+           "/iterations:" + std::to_string(iterations) + "/repeats:" + std::to_string(repeats);
 }
 
-void add(const char* name, void (*fn)(benchmark::State&), int n, int iterations) {
+void add(const char* name, void (*fn)(benchmark::State&), int n, int iterations, int repeats = 3) {
     benchmark::RegisterBenchmark(name, fn)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(iterations)
         ->Arg(n)
-        ->Repetitions(3);
+        ->Repetitions(repeats);
 }
 
 }  // namespace
@@ -340,11 +340,14 @@ int main(int argc, char** argv) {
     const int few = mv::bench::Size(kFewNotes, 100);
     std::vector<RatioReporter::Pair> pairs;
     // The reads first: the changes below add and remove notes.
+    // An opening of the few takes milliseconds, and the first one ever also builds what later
+    // ones reuse: more repetitions give both sides of that pair a steady median.
     for (int n : {few, many}) {
-        add("BM_OpenNotepadView", BM_OpenNotepadView, n, 3);
-        add("BM_RawNoteKeys", BM_RawNoteKeys, n, 3);
-        pairs.push_back({nameOf("BM_OpenNotepadView", n, 3), nameOf("BM_RawNoteKeys", n, 3),
-                         n == few ? 2.0 : 1.5});
+        const int repeats = n == few ? 9 : 3;
+        add("BM_OpenNotepadView", BM_OpenNotepadView, n, 3, repeats);
+        add("BM_RawNoteKeys", BM_RawNoteKeys, n, 3, repeats);
+        pairs.push_back({nameOf("BM_OpenNotepadView", n, 3, repeats),
+                         nameOf("BM_RawNoteKeys", n, 3, repeats), n == few ? 2.0 : 1.5});
     }
     add("BM_ShowCategory", BM_ShowCategory, many, 3);
     add("BM_RawCategoryKeys", BM_RawCategoryKeys, many, 3);
