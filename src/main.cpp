@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
+    ConnectSessionBusEarly();
     mv::app::ApplyIdentity();
     InstallShellStartup();
     // The program takes no command line of its own.

@@ -1,6 +1,8 @@
 #include "app/WorkerThreads.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QThreadPool>
 
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
@@ -141,4 +143,8 @@ ShellStartupServices& InstallShellStartup() {
         connected = true;
     }
     return services;
+}
+
+void ConnectSessionBusEarly() {
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 }

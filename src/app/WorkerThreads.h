@@ -87,3 +87,9 @@ private:
 // start-up services (stopped when the event loop ends) and the views' empty-table hint. Call
 // once before the application object starts. Returns the installed services.
 ShellStartupServices& InstallShellStartup();
+
+// Starts connecting to the session bus on a worker. The accessibility bridge connects when the
+// first window is shown and waits for the connection (without a bus, for the attempt to launch
+// one); begun at once, the splash and the frame are built meanwhile. Call after the
+// application object is made.
+void ConnectSessionBusEarly();
