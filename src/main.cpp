@@ -5,7 +5,9 @@
 #include "app/WorkerThreads.h"
 
 int main(int argc, char** argv) {
+    FontConfigWarmup fonts;
     QApplication qapp(argc, argv);
+    ConnectSessionBusEarly();
     mv::app::ApplyIdentity();
     InstallShellStartup();
     // The program takes no command line of its own.

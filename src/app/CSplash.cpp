@@ -32,6 +32,9 @@ CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWind
     // The window is made while the picture may still be being decoded (see PreloadStartBitmaps).
     winId();
     m_picture = mv::gui::ResourceBundle::bitmap(Picture);
+    // The picture covers the whole window: the background under it need not be painted first.
+    if (m_picture.width() >= 800 && m_picture.height() >= 600)
+        setAttribute(Qt::WA_OpaquePaintEvent);
     if (liveSplashes().isEmpty()) qAddPostRoutine(deleteLiveSplashes);
     liveSplashes().insert(this);
 }

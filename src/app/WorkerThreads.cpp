@@ -1,6 +1,10 @@
 #include "app/WorkerThreads.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QThreadPool>
 
 #include "app/CDataCentral.h"
 #include "app/CSecurityView.h"
@@ -142,3 +146,13 @@ ShellStartupServices& InstallShellStartup() {
     }
     return services;
 }
+
+void ConnectSessionBusEarly() {
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+}
+
+// The library builds its configuration once; a caller that comes meanwhile builds one of its own
+// and keeps the first, so nothing waits for this thread.
+FontConfigWarmup::FontConfigWarmup() : m_thread([] { FcInit(); }) {}
+
+FontConfigWarmup::~FontConfigWarmup() { m_thread.join(); }

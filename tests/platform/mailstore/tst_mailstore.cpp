@@ -3,6 +3,7 @@
 #include "platform/mailstore/FolderStore.h"
 #include "platform/mailstore/MailReader.h"
 #include "platform/mailstore/MemoryStore.h"
+#include "platform/mailstore/MimeModule.h"
 #include "platform/mailstore/VCard.h"
 
 using namespace mv::mailstore;
@@ -66,6 +67,7 @@ private slots:
     void vcardDecoding_data();
     void vcardDecoding();
     void mimeRules();
+    void readerModuleFromTheProgramsPlace();
     void badInput();
     void largeFiles();
     void progressStops();
@@ -304,6 +306,38 @@ void TestMailStore::vcardDecoding() {
     QFETCH(int, property);
     QFETCH(QString, value);
     QCOMPARE(ReadCard(card).get(property), value);
+}
+
+void TestMailStore::readerModuleFromTheProgramsPlace() {
+    // A program of the build tree (this test) uses the build's module; it is there.
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString built = MimeModulePath(here);
+    QVERIFY2(QFileInfo(built).isFile(), qPrintable(built));
+    QCOMPARE(QFileInfo(built).fileName(), QLatin1String(kMimeModuleName));
+
+    // Any other program: <prefix>/lib/morvane, also for a folder whose name only begins like
+    // the build tree's.
+    QCOMPARE(MimeModulePath(u"/opt/morvane/bin"_qs),
+             u"/opt/morvane/lib/morvane/"_qs + kMimeModuleName);
+    const QString buildDir = QFileInfo(built).absoluteDir().absoluteFilePath(u"../.."_qs);
+    const QString sibling = QDir::cleanPath(buildDir) + u"-copy/bin"_qs;
+    QCOMPARE(MimeModulePath(sibling),
+             QDir::cleanPath(buildDir) + u"-copy/lib/morvane/"_qs + kMimeModuleName);
+
+    // An installed layout loads and has the entry the reader calls.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(u"bin"_qs) && QDir(prefix.path()).mkpath(u"lib/morvane"_qs));
+    const QString installed = MimeModulePath(prefix.filePath(u"bin"_qs));
+    QCOMPARE(installed, prefix.filePath(u"lib/morvane/"_qs + kMimeModuleName));
+    QVERIFY(QFile::copy(built, installed));
+    QLibrary module(installed);
+    QVERIFY2(module.load(), qPrintable(module.errorString()));
+    auto read = reinterpret_cast<ReadMessageEntry>(module.resolve(kReadMessageEntry));
+    QVERIFY(read);
+    Item item;
+    read("Subject: hello\r\nFrom: a@b.c\r\n\r\nbody\r\n", false, item);
+    QCOMPARE(item.get(prop::Subject), u"hello"_qs);
+    QCOMPARE(item.get(prop::Body), u"body\r\n"_qs);
 }
 
 void TestMailStore::mimeRules() {
