@@ -34,13 +34,10 @@ void CJournalView::OnSize(int cx, int cy) {
 
 void CJournalView::ApplyColors() {
     repaint();
-    m_wndCalendar->SetBackColor(long(ColorScheme.CalBack));
-    m_wndCalendar->SetDayFontColor(long(ColorScheme.CalDayFont));
-    m_wndCalendar->SetGridFontColor(long(ColorScheme.CalGridFont));
-    m_wndCalendar->SetGridLineColor(long(ColorScheme.CalGridLine));
-    m_wndCalendar->SetTitleFontColor(long(ColorScheme.CalTitleFont));
-    m_wndList->setBkColor(ToQColor(ColorScheme.EditBg));
-    m_wndList->setTextColor(ToQColor(ColorScheme.EditText));
+    m_wndCalendar->SetColors(long(ColorScheme.CalBack), long(ColorScheme.CalDayFont),
+                             long(ColorScheme.CalGridFont), long(ColorScheme.CalGridLine),
+                             long(ColorScheme.CalTitleFont));
+    m_wndList->setColors(ToQColor(ColorScheme.EditBg), ToQColor(ColorScheme.EditText));
     m_wndBody->SetBackColor(long(ColorScheme.EditBg));
 }
 

@@ -168,6 +168,19 @@ void CMsacal70::SetGridLineColor(long color) {
     }
 }
 
+void CMsacal70::SetColors(long back, long dayFont, long gridFont, long gridLine, long titleFont) {
+    if (auto* view = findChild<QTableView*>("qt_calendar_calendarview")) {
+        QPalette p = view->palette();
+        p.setColor(QPalette::Base, fromColorRef(back));
+        p.setColor(QPalette::Window, fromColorRef(back));
+        p.setColor(QPalette::Mid, fromColorRef(gridLine));
+        view->setPalette(p);
+    }
+    SetDayFontColor(dayFont);
+    SetGridFontColor(gridFont);
+    SetTitleFontColor(titleFont);
+}
+
 void CMsacal70::SetTitleFontColor(long color) {
     if (auto* bar = findChild<QWidget*>("qt_calendar_navigationbar")) {
         QPalette p = bar->palette();

@@ -29,6 +29,9 @@ public:
     void SetGridFontColor(long color);
     void SetGridLineColor(long color);
     void SetTitleFontColor(long color);
+    // The five, as the five calls in this order leave them, with one palette change of the
+    // days table.
+    void SetColors(long back, long dayFont, long gridFont, long gridLine, long titleFont);
 
     short GetDay() const;
     void SetDay(short day);

@@ -607,6 +607,15 @@ void ListView::setBkColor(const QColor& color) {
     }
 }
 
+void ListView::setColors(const QColor& bk, const QColor& text) {
+    for (QWidget* w : {static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_icons)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, bk);
+        p.setColor(QPalette::Text, text);
+        w->setPalette(p);
+    }
+}
+
 void ListView::setTextColor(const QColor& color) {
     for (QWidget* w : {static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_icons)}) {
         QPalette p = w->palette();

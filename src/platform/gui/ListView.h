@@ -86,6 +86,8 @@ public:
     void setImageList(const ImageList& images, int which);
     void setBkColor(const QColor& color);
     void setTextColor(const QColor& color);
+    // Both, as the two calls leave them, with one palette change of each view.
+    void setColors(const QColor& bk, const QColor& text);
 
     // Returns the index of the new column, -1 when it could not be added.
     int insertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);

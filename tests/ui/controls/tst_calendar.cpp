@@ -149,6 +149,25 @@ private slots:
         QCOMPARE(describe(*again), describe(*fresh));
     }
 
+    // The five colours in one call leave the calendar as the five setters do, palettes and
+    // what each palette holds as set.
+    void colorsInOneCall() {
+        CMsacal70 apart, together;
+        apart.SetBackColor(0x0000FF);
+        apart.SetDayFontColor(0x00FF00);
+        apart.SetGridFontColor(0xFF0000);
+        apart.SetGridLineColor(0x123456);
+        apart.SetTitleFontColor(0x654321);
+        together.SetColors(0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0x654321);
+        QCOMPARE(describe(together), describe(apart));
+        QList<QWidget*> a{&apart}, t{&together};
+        a += apart.findChildren<QWidget*>();
+        t += together.findChildren<QWidget*>();
+        QCOMPARE(t.size(), a.size());
+        for (qsizetype i = 0; i < a.size(); ++i)
+            QCOMPARE(t[i]->palette().resolveMask(), a[i]->palette().resolveMask());
+    }
+
     void programmaticChanges_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("op");

@@ -254,6 +254,21 @@ private slots:
         QCOMPARE(describe(*again), describe(*fresh));
     }
 
+    // Both colours in one call leave the list as the two setters do.
+    void colorsInOneCall() {
+        ListView apart, together;
+        apart.setBkColor(Qt::yellow);
+        apart.setTextColor(Qt::red);
+        together.setColors(Qt::yellow, Qt::red);
+        QCOMPARE(describe(together), describe(apart));
+        QList<QWidget*> a{&apart}, t{&together};
+        a += apart.findChildren<QWidget*>();
+        t += together.findChildren<QWidget*>();
+        QCOMPARE(t.size(), a.size());
+        for (qsizetype i = 0; i < a.size(); ++i)
+            QCOMPARE(t[i]->palette().resolveMask(), a[i]->palette().resolveMask());
+    }
+
     void styles_data() {
         QTest::addColumn<int>("style");
         QTest::newRow("icons") << LVS_ICON;
