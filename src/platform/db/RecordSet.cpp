@@ -372,6 +372,8 @@ void RecordSet::closeStatements() {
     m_compareSort.clear();
     DatabaseAccess::KeepStatement(*m_db, m_readStmt);
     m_readStmt = nullptr;
+    DatabaseAccess::KeepStatement(*m_db, m_readOneStmt);
+    m_readOneStmt = nullptr;
     for (sqlite3_stmt** st : {&m_compareStmt, &m_peekStmt}) {
         if (*st) {
             sqlite3_finalize(*st);
@@ -452,23 +454,48 @@ void RecordSet::settleOnFirst() {
     m_nextBatchRows = 0;
 }
 
+sqlite3_stmt* RecordSet::oneRowStatement() {
+    if (m_readOneStmt) return m_readOneStmt;
+    const QByteArray sql =
+        (QStringLiteral("SELECT rowid, ") + m_columnList + QStringLiteral(" FROM [") + m_table +
+         QStringLiteral("] WHERE rowid = ?"))
+            .toUtf8();
+    m_readOneStmt = DatabaseAccess::TakeStatement(*m_db, sql);
+    if (m_readOneStmt) return m_readOneStmt;
+    const int rc =
+        sqlite3_prepare_v3(DatabaseAccess::Handle(*m_db), sql.constData(), int(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &m_readOneStmt, nullptr);
+    if (rc != SQLITE_OK) {
+        m_readOneStmt = nullptr;
+        throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);
+    }
+    return m_readOneStmt;
+}
+
 bool RecordSet::fillBatch(int direction) {
     const long n = long(m_keys.size());
     const long rows = m_nextBatchRows > 0 ? std::min<long>(m_nextBatchRows, kBatch) : kBatch;
     m_nextBatchRows = 0;
     long start = direction > 0 ? m_pos : std::max(0L, m_pos - rows + 1);
     const long end = std::min(n, start + rows);
+    // One row (the first after Open, the last of the set) has a statement of its own: the
+    // batch's list of keys costs more than the row.
+    sqlite3_stmt* read = end - start == 1 ? oneRowStatement() : m_readStmt;
     m_batchStart = start;
     m_batchState.assign(size_t(end - start), 0);
     // The row buffers are kept from batch to batch; only their cells are overwritten.
     if (m_batchRows.size() != size_t(kBatch)) m_batchRows.resize(size_t(kBatch));
     m_batchStamp = sqlite3_total_changes64(DatabaseAccess::Handle(*m_db));
-    sqlite3_reset(m_readStmt);
-    for (int i = 0; i < kBatch; ++i) {
-        if (start + i < end)
-            sqlite3_bind_int64(m_readStmt, i + 1, m_keys[size_t(start + i)]);
-        else
-            sqlite3_bind_null(m_readStmt, i + 1);
+    sqlite3_reset(read);
+    if (read == m_readStmt) {
+        for (int i = 0; i < kBatch; ++i) {
+            if (start + i < end)
+                sqlite3_bind_int64(read, i + 1, m_keys[size_t(start + i)]);
+            else
+                sqlite3_bind_null(read, i + 1);
+        }
+    } else {
+        sqlite3_bind_int64(read, 1, m_keys[size_t(start)]);
     }
     // Rows come back in rowid order; walk a sorted copy of the wanted ids alongside.
     m_batchOrder.clear();
@@ -479,12 +506,12 @@ bool RecordSet::fillBatch(int direction) {
     qint64 bytes = 0;
     bool complete = true;
     int rc;
-    while ((rc = sqlite3_step(m_readStmt)) == SQLITE_ROW) {
-        const qint64 rowid = sqlite3_column_int64(m_readStmt, 0);
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+        const qint64 rowid = sqlite3_column_int64(read, 0);
         while (cursor < m_batchOrder.size() && m_batchOrder[cursor].first < rowid) ++cursor;
         if (cursor == m_batchOrder.size() || m_batchOrder[cursor].first != rowid) continue;
         const size_t slot = m_batchOrder[cursor].second;
-        bytes += readCells(m_readStmt, m_batchRows[slot]);
+        bytes += readCells(read, m_batchRows[slot]);
         m_batchState[slot] = 1;
         // Very long memos: stop once the wanted row is in, the rest is read later.
         if (bytes > kBatchBytes && m_batchState[size_t(m_pos - start)] == 1) {
@@ -492,7 +519,7 @@ bool RecordSet::fillBatch(int direction) {
             break;
         }
     }
-    sqlite3_reset(m_readStmt);
+    sqlite3_reset(read);
     if (complete && rc != SQLITE_DONE) {
         m_batchStamp = -1;
         throw DbError(DatabaseAccess::LastDriverText(*m_db), rc);

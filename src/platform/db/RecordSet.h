@@ -214,6 +214,8 @@ private:
     long m_nextBatchRows = 0;  // rows the next batch reads at most; 0: a full batch
     void applyCached(size_t slot);
     sqlite3_stmt* m_readStmt = nullptr;
+    sqlite3_stmt* oneRowStatement();  // prepared at its first use
+    sqlite3_stmt* m_readOneStmt = nullptr;
     long m_batchStart = 0;
     long long m_batchStamp = -1;
     std::vector<char> m_batchState;  // 0 not read, 1 read, 2 no longer in the table

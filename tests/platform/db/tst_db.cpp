@@ -781,6 +781,15 @@ void TestDb::keysOnlySetReadsRowsAsItMoves() {
     rs.MoveFirst();
     rs.MoveLast();
     QVERIFY(shows(n));
+    // The last row reached forward comes alone too, and again after a write.
+    rs.MoveFirst();
+    rs.Move(n - 1);
+    QVERIFY(shows(n));
+    db.ExecuteSQL(QStringLiteral("UPDATE Note SET [title] = 'late' WHERE [cID] = %1").arg(n));
+    rs.Move(0);
+    QCOMPARE(rs.m_title, QStringLiteral("late"));
+    rs.MovePrev();
+    QVERIFY(shows(n - 1));
 }
 
 // A set opened with m_bKeysWhenUsed logs its statement at Open but reads its keys only when
