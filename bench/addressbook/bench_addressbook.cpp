@@ -9,8 +9,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "categories/CCategoryManager.h"
 #include "common/NoteRows.h"
 #include "common/RatioReporter.h"
+#include "common/ViewBench.h"
 #include "data/CurrentIds.h"
 #include "data/Seed.h"
 #include "platform/db/Database.h"
@@ -41,24 +40,15 @@ const char* const kFilter =
 
 // Entries 1000 .. 1000 + count - 1, their last names in an order of their own, each filed
 // under the built-in primary 1 of module 1.
-struct Fixture {
-    QTemporaryDir dir;
-    QString path;
-    explicit Fixture(int entries) {
-        path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        mv::data::MakeDatabaseFile(path);
-        // Filled by sqlite3 itself on the same file: the fastest way in, and no part of what
-        // is measured.
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+const mv::bench::FixtureFile& fixture(int entries) {
+    return mv::bench::CachedFixture(entries, [](sqlite3* h, int count) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h,
                            "INSERT INTO AB ([cID], [NameF], [NameL], [Company], [City], [stateID], "
                            "[countryID], [EMAIL], [PH]) VALUES (?, 'Ann', ?, 'Acme', 'Leeds', 1, "
                            "187, 'ann@example.org', '555 0100')",
                            -1, &st, nullptr);
-        for (int r = 0; r < entries; ++r) {
+        for (int r = 0; r < count; ++r) {
             sqlite3_bind_int(st, 1, 1000 + r);
             const QByteArray last = QStringLiteral("Name %1")
                                         .arg((r * 7919) % 100003, 6, 10, QLatin1Char('0'))
@@ -68,49 +58,19 @@ struct Fixture {
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 1)", entries, 1000, 1);
+        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 1)", count, 1000, 1);
         sqlite3_exec(h, "UPDATE Counters SET value = 10000000 WHERE [index] = 3", nullptr, nullptr,
                      nullptr);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-    }
-};
-
-Fixture& fixture(int entries) {
-    static std::map<int, std::unique_ptr<Fixture>> made;
-    auto& f = made[entries];
-    if (!f) f = std::make_unique<Fixture>(entries);
-    return *f;
+    });
 }
 
-// The program's state around one open view: the database, module 1's manager on primary 1,
-// every question answered with its default button (OK).
-struct Session {
-    Database db;
-    mv::gui::ScriptedMessageService messages;
-    mv::gui::MessageServiceScope scope{&messages};
-    CCategoryManager* manager = nullptr;
-    explicit Session(int entries) {
-        db.OpenFile(fixture(entries).path);
-        CurrentDatabase = &db;
-        manager = CategoryManagerForModule(kModule);
-        manager->Init(kModule);
-        manager->Load();
-        manager->CurrentPrimaryID = 1;
-        manager->CurrentSecondaryID = 0;
+// The program's state around one open view, no entry shown yet.
+struct Session : mv::bench::ViewSession {
+    explicit Session(int entries) : ViewSession(fixture(entries).path, kModule) {
         CurrentEntryID = 0;
         EditMode = EditNone;
     }
-    ~Session() {
-        ActiveModuleView = nullptr;
-        CurrentDatabase = nullptr;
-    }
-    std::unique_ptr<CAddressBookView> open() {
-        auto view = std::make_unique<CAddressBookView>();
-        ActiveModuleView = view.get();
-        view->CreateView(kModule);
-        return view;
-    }
+    std::unique_ptr<CAddressBookView> open() { return ViewSession::open<CAddressBookView>(); }
 };
 
 // The view opened on the entry shown last time, half way down the sorted entries.
@@ -246,22 +206,10 @@ void BM_DeleteEntry(benchmark::State& state) {
     ActiveModuleView = nullptr;
 }
 
-std::string nameOf(const char* bench, int n, int iterations) {
-    return std::string(bench) + "/" + std::to_string(n) +
-           "/iterations:" + std::to_string(iterations) + "/repeats:3";
-}
-
-void add(const char* name, void (*fn)(benchmark::State&), int n, int iterations) {
-    benchmark::RegisterBenchmark(name, fn)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(iterations)
-        ->Arg(n)
-        ->Repetitions(3);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    using mv::bench::RunName;
     mv::db::PinLocalTimeZone();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -271,19 +219,19 @@ int main(int argc, char** argv) {
     const int few = mv::bench::Size(kFewEntries, 100);
     std::vector<RatioReporter::Pair> pairs;
     // The reads first: the changes below add and remove entries.
-    add("BM_OpenAddressBook", BM_OpenAddressBook, many, 3);
-    add("BM_RawOpenKeys", BM_RawOpenKeys, many, 3);
+    mv::bench::Register("BM_OpenAddressBook", BM_OpenAddressBook, many, 3);
+    mv::bench::Register("BM_RawOpenKeys", BM_RawOpenKeys, many, 3);
     pairs.push_back(
-        {nameOf("BM_OpenAddressBook", many, 3), nameOf("BM_RawOpenKeys", many, 3), 2.0});
-    add("BM_NextEntry", BM_NextEntry, many, 200);
-    add("BM_RawOneRow", BM_RawOneRow, many, 200);
-    pairs.push_back({nameOf("BM_NextEntry", many, 200), nameOf("BM_RawOneRow", many, 200), 10.0});
+        {RunName("BM_OpenAddressBook", many, 3), RunName("BM_RawOpenKeys", many, 3), 2.0});
+    mv::bench::Register("BM_NextEntry", BM_NextEntry, many, 200);
+    mv::bench::Register("BM_RawOneRow", BM_RawOneRow, many, 200);
+    pairs.push_back({RunName("BM_NextEntry", many, 200), RunName("BM_RawOneRow", many, 200), 10.0});
     for (int n : {few, many}) {
-        add("BM_AddEntry", BM_AddEntry, n, 5);
-        add("BM_DeleteEntry", BM_DeleteEntry, n, 5);
+        mv::bench::Register("BM_AddEntry", BM_AddEntry, n, 5);
+        mv::bench::Register("BM_DeleteEntry", BM_DeleteEntry, n, 5);
     }
-    pairs.push_back({nameOf("BM_AddEntry", many, 5), nameOf("BM_AddEntry", few, 5), 1.5});
-    pairs.push_back({nameOf("BM_DeleteEntry", many, 5), nameOf("BM_DeleteEntry", few, 5), 1.5});
+    pairs.push_back({RunName("BM_AddEntry", many, 5), RunName("BM_AddEntry", few, 5), 1.5});
+    pairs.push_back({RunName("BM_DeleteEntry", many, 5), RunName("BM_DeleteEntry", few, 5), 1.5});
     RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

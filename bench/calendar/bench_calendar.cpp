@@ -7,8 +7,6 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "categories/CCategoryManager.h"
 #include "common/NoteRows.h"
 #include "common/RatioReporter.h"
+#include "common/ViewBench.h"
 #include "data/CApptSet.h"
 #include "data/CurrentIds.h"
 #include "data/Schema.h"
@@ -42,23 +41,17 @@ const char* const kViewFilter =
     "[cID] IN (SELECT Primary_Relation.ownerID FROM Primary_Relation WHERE [primaryID] = 1 AND "
     "[dialogID] = 3)";
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString path;
-    explicit Fixture(int days) {
-        path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        mv::data::MakeDatabaseFile(path);
-        // Filled by sqlite3 itself on the same file: no part of what is measured.
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+// Days from 1972 on, every slot filled, each filed under primary 1; the counter hands out ids
+// after them.
+const mv::bench::FixtureFile& fixture(int days) {
+    return mv::bench::CachedFixture(days, [](sqlite3* h, int count) {
         QString sql = QStringLiteral("INSERT INTO Appt VALUES (?, ?");
         for (int k = 0; k < mv::data::kApptSlots; ++k) sql += QStringLiteral(", ?");
         sql += QLatin1Char(')');
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr);
         const QDate first(1972, 1, 1);
-        for (int r = 0; r < days; ++r) {
+        for (int r = 0; r < count; ++r) {
             sqlite3_bind_int(st, 1, kFirstId + r);
             const QByteArray date =
                 (first.addDays(r).toString(Qt::ISODate) + QStringLiteral(" 09:00:00")).toUtf8();
@@ -70,50 +63,20 @@ struct Fixture {
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 3)", days, kFirstId, 1);
-        // The counter hands out ids after the days.
+        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 3)", count, kFirstId, 1);
         sqlite3_exec(h, "UPDATE Counters SET value = 10000000 WHERE [index] = 6", nullptr, nullptr,
                      nullptr);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-    }
-};
-
-Fixture& fixture(int days) {
-    static std::map<int, std::unique_ptr<Fixture>> made;
-    auto& f = made[days];
-    if (!f) f = std::make_unique<Fixture>(days);
-    return *f;
+    });
 }
 
-// The program's state around one open view: the database, module 3's category manager on
-// primary 1, every question answered with its default button (OK).
-struct Session {
-    Database db;
-    mv::gui::ScriptedMessageService messages;
-    mv::gui::MessageServiceScope scope{&messages};
-    explicit Session(int days) {
-        db.OpenFile(fixture(days).path);
-        CurrentDatabase = &db;
-        CCategoryManager* manager = CategoryManagerForModule(CApptView::kModuleId);
-        manager->Init(CApptView::kModuleId);
-        manager->Load();
-        manager->CurrentPrimaryID = 1;
-        manager->CurrentSecondaryID = 0;
+// The program's state around one open view: the list in its first style, no day shown yet.
+struct Session : mv::bench::ViewSession {
+    explicit Session(int days) : ViewSession(fixture(days).path, CApptView::kModuleId) {
         ApptListStyle = 1;
         CurrentApptID = 0;
         OwnerName = QStringLiteral("Ada Byrne");
     }
-    ~Session() {
-        ActiveModuleView = nullptr;
-        CurrentDatabase = nullptr;
-    }
-    std::unique_ptr<CApptView> open() {
-        auto view = std::make_unique<CApptView>();
-        ActiveModuleView = view.get();
-        view->CreateView(CApptView::kModuleId);
-        return view;
-    }
+    std::unique_ptr<CApptView> open() { return ViewSession::open<CApptView>(); }
 };
 
 void BM_OpenApptView(benchmark::State& state) {
@@ -134,23 +97,11 @@ void BM_OpenApptView(benchmark::State& state) {
 
 // sqlite3 reading the keys of the view's rows in the view's order.
 void BM_RawApptKeys(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(fixture(int(state.range(0))).path.toUtf8().constData(), &db,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    const QByteArray sql =
-        mv::db::TranslateAccess(QStringLiteral("SELECT rowid FROM [Appt] WHERE (") +
-                                QLatin1String(kViewFilter) +
-                                QStringLiteral(") ORDER BY [date], rowid"))
-            .toUtf8();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        std::vector<sqlite3_int64> keys;
-        while (sqlite3_step(st) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(keys.data());
-    }
-    sqlite3_close(db);
+    mv::bench::RawKeys(state, fixture(int(state.range(0))).path,
+                       mv::db::TranslateAccess(QStringLiteral("SELECT rowid FROM [Appt] WHERE (") +
+                                               QLatin1String(kViewFilter) +
+                                               QStringLiteral(") ORDER BY [date], rowid"))
+                           .toUtf8());
 }
 
 // One day of all 48 filled slots shown: the slots into the grid, the day held for editing,
@@ -223,24 +174,10 @@ void BM_DeleteDay(benchmark::State& state) {
     ActiveModuleView = nullptr;
 }
 
-std::string nameOf(const char* bench, int n, int iterations, bool manual = false) {
-    return std::string(bench) + "/" + std::to_string(n) +
-           "/iterations:" + std::to_string(iterations) + "/repeats:3" +
-           (manual ? "/manual_time" : "");
-}
-
-benchmark::internal::Benchmark* add(const char* name, void (*fn)(benchmark::State&), int n,
-                                    int iterations) {
-    return benchmark::RegisterBenchmark(name, fn)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(iterations)
-        ->Arg(n)
-        ->Repetitions(3);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    using mv::bench::RunName;
     mv::db::PinLocalTimeZone();  // as the program does
     // The view needs a display; a benchmark run has none of its own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -251,19 +188,19 @@ int main(int argc, char** argv) {
     const int few = mv::bench::Size(kFewDays, 100);
     std::vector<RatioReporter::Pair> pairs;
     // The reads first: the changes below add and remove days.
-    add("BM_OpenApptView", BM_OpenApptView, many, 3);
-    add("BM_RawApptKeys", BM_RawApptKeys, many, 3);
-    pairs.push_back({nameOf("BM_OpenApptView", many, 3), nameOf("BM_RawApptKeys", many, 3), 2.0});
-    add("BM_ShowDay", BM_ShowDay, many, 200);
-    add("BM_ShowDayBudget", BM_ShowDayBudget, many, 200)->UseManualTime();
+    mv::bench::Register("BM_OpenApptView", BM_OpenApptView, many, 3);
+    mv::bench::Register("BM_RawApptKeys", BM_RawApptKeys, many, 3);
+    pairs.push_back({RunName("BM_OpenApptView", many, 3), RunName("BM_RawApptKeys", many, 3), 2.0});
+    mv::bench::Register("BM_ShowDay", BM_ShowDay, many, 200);
+    mv::bench::Register("BM_ShowDayBudget", BM_ShowDayBudget, many, 200)->UseManualTime();
     pairs.push_back(
-        {nameOf("BM_ShowDay", many, 200), nameOf("BM_ShowDayBudget", many, 200, true), 1.0});
+        {RunName("BM_ShowDay", many, 200), RunName("BM_ShowDayBudget", many, 200, true), 1.0});
     for (int n : {few, many}) {
-        add("BM_SaveNewDay", BM_SaveNewDay, n, 20);
-        add("BM_DeleteDay", BM_DeleteDay, n, 20);
+        mv::bench::Register("BM_SaveNewDay", BM_SaveNewDay, n, 20);
+        mv::bench::Register("BM_DeleteDay", BM_DeleteDay, n, 20);
     }
-    pairs.push_back({nameOf("BM_SaveNewDay", many, 20), nameOf("BM_SaveNewDay", few, 20), 1.5});
-    pairs.push_back({nameOf("BM_DeleteDay", many, 20), nameOf("BM_DeleteDay", few, 20), 1.5});
+    pairs.push_back({RunName("BM_SaveNewDay", many, 20), RunName("BM_SaveNewDay", few, 20), 1.5});
+    pairs.push_back({RunName("BM_DeleteDay", many, 20), RunName("BM_DeleteDay", few, 20), 1.5});
     RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
