@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QThreadPool>
 
@@ -145,8 +146,13 @@ void CPIMApp::PreloadStartBitmaps() {
     // And the message texts: the frame's title is the first of them.
     ResourceBundle::preloadStrings();
     // The font bar lists the font families: reading the font configuration takes a while and
-    // the splash needs none of it. The pool is waited for when the application object goes.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // the splash needs none of it. The first font the frame lays out is then looked up: its
+    // engine is this thread's own, but the fallback families found for it are kept for every
+    // thread. The pool is waited for when the application object goes.
+    QThreadPool::globalInstance()->start([] {
+        QFontDatabase::families();
+        QFontMetrics(QGuiApplication::font()).height();
+    });
 }
 
 bool CPIMApp::FirstRunSetup() {
