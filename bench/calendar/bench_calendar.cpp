@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     mv::bench::Register("BM_ShowDay", BM_ShowDay, many, 200);
     mv::bench::Register("BM_ShowDayBudget", BM_ShowDayBudget, many, 200)->UseManualTime();
     pairs.push_back(
-        {RunName("BM_ShowDay", many, 200), RunName("BM_ShowDayBudget", many, 200, true), 1.0});
+        {RunName("BM_ShowDay", many, 200), RunName("BM_ShowDayBudget", many, 200, 3, true), 1.0});
     for (int n : {few, many}) {
         mv::bench::Register("BM_SaveNewDay", BM_SaveNewDay, n, 20);
         mv::bench::Register("BM_DeleteDay", BM_DeleteDay, n, 20);

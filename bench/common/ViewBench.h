@@ -98,20 +98,21 @@ inline void RawKeys(benchmark::State& state, const QString& path, const QByteArr
 }
 
 // The name a run registered with Register has, as the ratio pairs name it.
-inline std::string RunName(const char* bench, int n, int iterations, bool manualTime = false) {
+inline std::string RunName(const char* bench, int n, int iterations, int repeats = 3,
+                           bool manualTime = false) {
     return std::string(bench) + "/" + std::to_string(n) +
-           "/iterations:" + std::to_string(iterations) + "/repeats:3" +
+           "/iterations:" + std::to_string(iterations) + "/repeats:" + std::to_string(repeats) +
            (manualTime ? "/manual_time" : "");
 }
 
-// A run of fn on n records, in milliseconds, three times.
+// A run of fn on n records, in milliseconds, repeats times.
 inline benchmark::internal::Benchmark* Register(const char* name, void (*fn)(benchmark::State&),
-                                                int n, int iterations) {
+                                                int n, int iterations, int repeats = 3) {
     return benchmark::RegisterBenchmark(name, fn)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(iterations)
         ->Arg(n)
-        ->Repetitions(3);
+        ->Repetitions(repeats);
 }
 
 }  // namespace mv::bench

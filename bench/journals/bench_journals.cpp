@@ -8,9 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "categories/CCategoryManager.h"
 #include "common/NoteRows.h"
 #include "common/RatioReporter.h"
+#include "common/ViewBench.h"
 #include "data/Seed.h"
 #include "journals/CNotepadView.h"
 #include "platform/db/Database.h"
@@ -46,68 +45,29 @@ QString viewFilter(int primary) {
         .arg(primary);
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString path;
-    explicit Fixture(int notes) {
-        path = dir.filePath(QStringLiteral("qorvel.mdb"));
-        mv::data::MakeDatabaseFile(path);
-        // Filled by sqlite3 itself on the same file: the fastest way in, and no part of what
-        // is measured.
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        InsertNotes(h, notes, "'{\\rtf1 a short body}'");
+// One database for each note count, made at its first use.
+const mv::bench::FixtureFile& fixture(int notes) {
+    return mv::bench::CachedFixture(notes, [](sqlite3* h, int count) {
+        InsertNotes(h, count, "'{\\rtf1 a short body}'");
         // Titles in an order of their own, so that sorting on them moves every row.
         sqlite3_exec(h, "UPDATE NotePad SET title = 'Note ' || ((cID * 7919) % 100003)", nullptr,
                      nullptr, nullptr);
-        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 2)", notes, 1000, 1);
-        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 5, 2)", notes / 2, 1000, 2);
+        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 1, 2)", count, 1000, 1);
+        InsertLinks(h, "INSERT INTO Primary_Relation VALUES (?, 5, 2)", count / 2, 1000, 2);
         sqlite3_exec(h, "INSERT INTO [Primary] VALUES (5, 2, 'Half')", nullptr, nullptr, nullptr);
         // The counter hands out ids after the notes.
         sqlite3_exec(h, "UPDATE Counters SET value = 10000000 WHERE [index] = 7", nullptr, nullptr,
                      nullptr);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-    }
-};
-
-// One database per note count, made at its first use.
-Fixture& fixture(int notes) {
-    static std::map<int, std::unique_ptr<Fixture>> made;
-    auto& f = made[notes];
-    if (!f) f = std::make_unique<Fixture>(notes);
-    return *f;
+    });
 }
 
-// The program's state around one open view: the database, the notepad's category manager on
-// primary 1, every question answered with its default button (OK).
-struct Session {
-    Database db;
-    mv::gui::ScriptedMessageService messages;
-    mv::gui::MessageServiceScope scope{&messages};
-    CCategoryManager* manager = nullptr;
-    explicit Session(int notes) {
-        db.OpenFile(fixture(notes).path);
-        CurrentDatabase = &db;
-        manager = CategoryManagerForModule(CNotepadView::kModuleId);
-        manager->Init(CNotepadView::kModuleId);
-        manager->Load();
-        manager->CurrentPrimaryID = 1;
-        manager->CurrentSecondaryID = 0;
+// The program's state around one open view of the notepad, its list in its first style.
+struct Session : mv::bench::ViewSession {
+    explicit Session(int notes) : ViewSession(fixture(notes).path, CNotepadView::kModuleId) {
         NotepadListStyle = 1;
         CurrentNotepadID = 0;
     }
-    ~Session() {
-        ActiveModuleView = nullptr;
-        CurrentDatabase = nullptr;
-    }
-    std::unique_ptr<CNotepadView> open() {
-        auto view = std::make_unique<CNotepadView>();
-        ActiveModuleView = view.get();
-        view->CreateView(CNotepadView::kModuleId);
-        return view;
-    }
+    std::unique_ptr<CNotepadView> open() { return ViewSession::open<CNotepadView>(); }
     void showPrimary(CNotepadView* view, long primary) {
         manager->CurrentPrimaryID = primary;
         view->OnBroadcast(Broadcast::CategoryReset);
@@ -212,23 +172,12 @@ void BM_DeleteNote(benchmark::State& state) {
 // sqlite3 reading the keys of the view's rows in the view's order: all notes by date, the
 // category's by date, all by title.
 void rawKeys(benchmark::State& state, int primary, const char* order) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(fixture(int(state.range(0))).path.toUtf8().constData(), &db,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    const QByteArray sql =
+    mv::bench::RawKeys(
+        state, fixture(int(state.range(0))).path,
         mv::db::TranslateAccess(QStringLiteral("SELECT rowid FROM [NotePad] WHERE (") +
                                 viewFilter(primary) + QStringLiteral(") ORDER BY ") +
                                 QLatin1String(order) + QStringLiteral(", rowid"))
-            .toUtf8();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        std::vector<sqlite3_int64> keys;
-        while (sqlite3_step(st) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(keys.data());
-    }
-    sqlite3_close(db);
+            .toUtf8());
 }
 
 void BM_RawNoteKeys(benchmark::State& state) { rawKeys(state, 1, "[date]"); }
@@ -308,22 +257,10 @@ void BM_RawFindScan(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-std::string nameOf(const char* bench, int n, int iterations, int repeats = 3) {
-    return std::string(bench) + "/" + std::to_string(n) +
-           "/iterations:" + std::to_string(iterations) + "/repeats:" + std::to_string(repeats);
-}
-
-void add(const char* name, void (*fn)(benchmark::State&), int n, int iterations, int repeats = 3) {
-    benchmark::RegisterBenchmark(name, fn)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(iterations)
-        ->Arg(n)
-        ->Repetitions(repeats);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    using mv::bench::RunName;
     mv::db::PinLocalTimeZone();  // as the program does
     // The view needs a display; a benchmark run has none of its own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -344,30 +281,31 @@ int main(int argc, char** argv) {
     // ones reuse: more repetitions give both sides of that pair a steady median.
     for (int n : {few, many}) {
         const int repeats = n == few ? 9 : 3;
-        add("BM_OpenNotepadView", BM_OpenNotepadView, n, 3, repeats);
-        add("BM_RawNoteKeys", BM_RawNoteKeys, n, 3, repeats);
-        pairs.push_back({nameOf("BM_OpenNotepadView", n, 3, repeats),
-                         nameOf("BM_RawNoteKeys", n, 3, repeats), n == few ? 2.0 : 1.5});
+        mv::bench::Register("BM_OpenNotepadView", BM_OpenNotepadView, n, 3, repeats);
+        mv::bench::Register("BM_RawNoteKeys", BM_RawNoteKeys, n, 3, repeats);
+        pairs.push_back({RunName("BM_OpenNotepadView", n, 3, repeats),
+                         RunName("BM_RawNoteKeys", n, 3, repeats), n == few ? 2.0 : 1.5});
     }
-    add("BM_ShowCategory", BM_ShowCategory, many, 3);
-    add("BM_RawCategoryKeys", BM_RawCategoryKeys, many, 3);
+    mv::bench::Register("BM_ShowCategory", BM_ShowCategory, many, 3);
+    mv::bench::Register("BM_RawCategoryKeys", BM_RawCategoryKeys, many, 3);
     pairs.push_back(
-        {nameOf("BM_ShowCategory", many, 3), nameOf("BM_RawCategoryKeys", many, 3), 1.5});
-    add("BM_SortOnColumn", BM_SortOnColumn, many, 3);
-    add("BM_RawTitleKeys", BM_RawTitleKeys, many, 3);
-    pairs.push_back({nameOf("BM_SortOnColumn", many, 3), nameOf("BM_RawTitleKeys", many, 3), 1.5});
-    add("BM_FindNote", BM_FindNote, many, 5);
-    add("BM_FindNoteMatchCase", BM_FindNoteMatchCase, many, 5);
-    add("BM_RawFindScan", BM_RawFindScan, many, 5);
-    pairs.push_back({nameOf("BM_FindNote", many, 5), nameOf("BM_RawFindScan", many, 5), 1.5});
+        {RunName("BM_ShowCategory", many, 3), RunName("BM_RawCategoryKeys", many, 3), 1.5});
+    mv::bench::Register("BM_SortOnColumn", BM_SortOnColumn, many, 3);
+    mv::bench::Register("BM_RawTitleKeys", BM_RawTitleKeys, many, 3);
     pairs.push_back(
-        {nameOf("BM_FindNoteMatchCase", many, 5), nameOf("BM_RawFindScan", many, 5), 1.5});
+        {RunName("BM_SortOnColumn", many, 3), RunName("BM_RawTitleKeys", many, 3), 1.5});
+    mv::bench::Register("BM_FindNote", BM_FindNote, many, 5);
+    mv::bench::Register("BM_FindNoteMatchCase", BM_FindNoteMatchCase, many, 5);
+    mv::bench::Register("BM_RawFindScan", BM_RawFindScan, many, 5);
+    pairs.push_back({RunName("BM_FindNote", many, 5), RunName("BM_RawFindScan", many, 5), 1.5});
+    pairs.push_back(
+        {RunName("BM_FindNoteMatchCase", many, 5), RunName("BM_RawFindScan", many, 5), 1.5});
     for (int n : {few, many}) {
-        add("BM_SaveNewNote", BM_SaveNewNote, n, 5);
-        add("BM_DeleteNote", BM_DeleteNote, n, 5);
+        mv::bench::Register("BM_SaveNewNote", BM_SaveNewNote, n, 5);
+        mv::bench::Register("BM_DeleteNote", BM_DeleteNote, n, 5);
     }
-    pairs.push_back({nameOf("BM_SaveNewNote", many, 5), nameOf("BM_SaveNewNote", few, 5), 1.5});
-    pairs.push_back({nameOf("BM_DeleteNote", many, 5), nameOf("BM_DeleteNote", few, 5), 1.5});
+    pairs.push_back({RunName("BM_SaveNewNote", many, 5), RunName("BM_SaveNewNote", few, 5), 1.5});
+    pairs.push_back({RunName("BM_DeleteNote", many, 5), RunName("BM_DeleteNote", few, 5), 1.5});
     RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
