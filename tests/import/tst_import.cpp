@@ -181,6 +181,8 @@ private slots:
     void initTestCase() {
         QVERIFY2(ResourceBundle::registerFile(QStringLiteral(MV_RES_BUNDLE)), MV_RES_BUNDLE);
     }
+    // As the program does at its end.
+    void cleanupTestCase() { ResourceBundle::unload(); }
 
     void treeShowsThreeLevels();
     void noStoreClosesTheDialog();
