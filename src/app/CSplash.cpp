@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QRect>
 #include <QSet>
 #include <QTimer>
 #include <utility>
@@ -16,6 +17,9 @@ QSet<CSplashDlg*>& liveSplashes() {
     static QSet<CSplashDlg*> live;
     return live;
 }
+
+// The area of the picture stretched over the whole window.
+constexpr QRect kPictureArea(0, 0, 800, 600);
 
 // Runs as the application object goes, before it takes down its windows.
 void deleteLiveSplashes() { qDeleteAll(std::exchange(liveSplashes(), {})); }
@@ -33,8 +37,7 @@ CSplashDlg::CSplashDlg() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWind
     winId();
     m_picture = mv::gui::ResourceBundle::bitmap(Picture);
     // The picture covers the whole window: the background under it need not be painted first.
-    if (m_picture.width() >= 800 && m_picture.height() >= 600)
-        setAttribute(Qt::WA_OpaquePaintEvent);
+    if (m_picture.rect().contains(kPictureArea)) setAttribute(Qt::WA_OpaquePaintEvent);
     if (liveSplashes().isEmpty()) qAddPostRoutine(deleteLiveSplashes);
     liveSplashes().insert(this);
 }
@@ -55,7 +58,7 @@ void CSplashDlg::paintEvent(QPaintEvent*) {
     // A missing picture leaves the splash plain.
     if (m_picture.isNull()) return;
     QPainter p(this);
-    p.drawPixmap(rect(), m_picture, QRect(0, 0, 800, 600));
+    p.drawPixmap(rect(), m_picture, kPictureArea);
 }
 
 void SplashThreadProc(int ms) {

@@ -32,13 +32,10 @@ void CApptView::OnSize(int cx, int cy) {
 }
 
 void CApptView::ApplyColors() {
-    m_wndCalendar->SetBackColor(long(ColorScheme.CalBack));
-    m_wndCalendar->SetDayFontColor(long(ColorScheme.CalDayFont));
-    m_wndCalendar->SetGridFontColor(long(ColorScheme.CalGridFont));
-    m_wndCalendar->SetGridLineColor(long(ColorScheme.CalGridLine));
-    m_wndCalendar->SetTitleFontColor(long(ColorScheme.CalTitleFont));
-    m_wndList->setBkColor(ToQColor(ColorScheme.EditBg));
-    m_wndList->setTextColor(ToQColor(ColorScheme.EditText));
+    m_wndCalendar->SetColors(long(ColorScheme.CalBack), long(ColorScheme.CalDayFont),
+                             long(ColorScheme.CalGridFont), long(ColorScheme.CalGridLine),
+                             long(ColorScheme.CalTitleFont));
+    m_wndList->setColors(ToQColor(ColorScheme.EditBg), ToQColor(ColorScheme.EditText));
     // The grid's colours go to every cell but the label row and column (the control's own).
     m_wndGrid->SetBackColor(long(ColorScheme.EditBg));
     m_wndGrid->SetForeColor(long(ColorScheme.EditText));
