@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libsqlite3-dev sqlite3 libsodium-dev libgmime-3.0-dev libfontconfig-dev
+  libsqlite3-dev sqlite3 libsodium-dev libgmime-3.0-dev
   libbenchmark-dev
   xdg-utils clang-format-14
   xvfb xdotool libxcb1-dev

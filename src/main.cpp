@@ -5,7 +5,6 @@
 #include "app/WorkerThreads.h"
 
 int main(int argc, char** argv) {
-    FontConfigWarmup fonts;
     QApplication qapp(argc, argv);
     ConnectSessionBusEarly();
     mv::app::ApplyIdentity();

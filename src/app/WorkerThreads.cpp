@@ -1,7 +1,5 @@
 #include "app/WorkerThreads.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QThreadPool>
@@ -150,9 +148,3 @@ ShellStartupServices& InstallShellStartup() {
 void ConnectSessionBusEarly() {
     QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 }
-
-// The library builds its configuration once; a caller that comes meanwhile builds one of its own
-// and keeps the first, so nothing waits for this thread.
-FontConfigWarmup::FontConfigWarmup() : m_thread([] { FcInit(); }) {}
-
-FontConfigWarmup::~FontConfigWarmup() { m_thread.join(); }

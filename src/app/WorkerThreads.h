@@ -88,20 +88,6 @@ private:
 // once before the application object starts. Returns the installed services.
 ShellStartupServices& InstallShellStartup();
 
-// Reads the font configuration on a thread of its own from the moment it is made: its files are
-// otherwise parsed when the first text is laid out, on the path to the first window with text.
-// Made before the application object; joins the thread when it goes.
-class FontConfigWarmup {
-public:
-    FontConfigWarmup();
-    ~FontConfigWarmup();
-    FontConfigWarmup(const FontConfigWarmup&) = delete;
-    FontConfigWarmup& operator=(const FontConfigWarmup&) = delete;
-
-private:
-    std::thread m_thread;
-};
-
 // Starts connecting to the session bus on a worker. The accessibility bridge connects when the
 // first window is shown and waits for the connection (without a bus, for the attempt to launch
 // one); begun at once, the splash and the frame are built meanwhile. Call after the
