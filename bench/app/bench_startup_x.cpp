@@ -12,6 +12,10 @@
 // starts from a copy of that profile: the start a user makes every day. --prefix DIR times an
 // installation that is already there instead.
 //
+// Each round also times startup_windows_peer, a plain Qt program that shows the same three
+// windows with nothing behind them; its login dialog and the program's against it are printed
+// for information (no target: it shows what the windows themselves cost).
+//
 // Prints the medians and one ratio line per window; MISSING and a non-zero exit when Xvfb,
 // the program or a window is missing. MV_BENCH_SMALL=1: a few rounds only (CI).
 #include <fcntl.h>
@@ -48,6 +52,7 @@ constexpr double kTarget = 1.5;
 constexpr int kRunTimeoutMs = 30000;
 
 constexpr const char* kReference = "minimal Qt start to shown QWidget";
+constexpr const char* kWindows = "plain Qt program with the same three windows to its login dialog";
 enum Window { Splash, Frame, Login, WindowCount };
 constexpr const char* kOurs[WindowCount] = {"morvane start to shown splash",
                                             "morvane start to shown main frame",
@@ -379,7 +384,7 @@ int main(int argc, char** argv) {
     fs::remove_all(base / "tmp");
 
     const std::string self = fs::canonical("/proc/self/exe").string();
-    std::vector<double> bare, ours[WindowCount];
+    std::vector<double> bare, ours[WindowCount], windows;
     std::string why;
     auto round = [&](int n, bool counted) {
         // Each side in a copy of the same home, so neither finds what the other left.
@@ -396,7 +401,16 @@ int main(int argc, char** argv) {
             return timeOf(m, Splash) && timeOf(m, Frame) && timeOf(m, Login);
         });
         fs::remove_all(home, ec);
+        fs::copy(base, home, fs::copy_options::recursive);
+        auto plain =
+            watch(x, {MV_WINDOWS_PROGRAM}, env, log,
+                  [](const std::vector<MappedWindow>& m) { return timeOf(m, Login).has_value(); });
+        fs::remove_all(home, ec);
         if (!counted) return;
+        if (const std::optional<double> t = timeOf(plain, Login))
+            windows.push_back(*t);
+        else
+            why = std::string(kWindows) + ": the window was not shown";
         if (b.empty())
             why = "the minimal program showed no window";
         else
@@ -417,6 +431,9 @@ int main(int argc, char** argv) {
     std::printf("%s: %.1f ms (median)\n", kReference, b);
     for (int w = 0; w < WindowCount; ++w)
         std::printf("%s: %.1f ms (median)\n", kOurs[w], median(ours[w]));
+    const double plainLogin = median(windows);
+    std::printf("%s: %.1f ms (median), %.2f x the minimal start; %s / it = %.2f\n", kWindows,
+                plainLogin, plainLogin / b, kOurs[Login], median(ours[Login]) / plainLogin);
     if (!why.empty())
         std::fprintf(stderr, "bench_startup_x: %s\n%s\n", why.c_str(), tail(log).c_str());
     bool ok = true;

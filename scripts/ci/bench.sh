@@ -9,11 +9,12 @@ build="${MORVANE_BUILD_DIR:-$here/build}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-# Every program bench/<folder>/CMakeLists.txt declares, so that one left unbuilt is noticed.
+# Every program bench/<folder>/CMakeLists.txt declares, so that one left unbuilt is noticed; a
+# program named *_peer is started by the benchmark it serves, not on its own.
 programs=()
 while IFS= read -r cml; do
   dir="$(dirname "${cml#"$here"/}")"
-  while IFS= read -r name; do programs+=("$dir/$name"); done < <(
+  while IFS= read -r name; do [[ $name == *_peer ]] || programs+=("$dir/$name"); done < <(
     sed -n 's/^[[:space:]]*add_executable(\([A-Za-z0-9_]*\).*/\1/p' "$cml")
 done < <(find "$here/bench" -mindepth 2 -name CMakeLists.txt | sort)
 if [ ${#programs[@]} -eq 0 ]; then
