@@ -136,13 +136,16 @@ CMsacal70::CMsacal70(QWidget* parent) : QCalendarWidget(parent) {
     connect(this, &QCalendarWidget::clicked, this, [this](QDate) { emit click(); });
 }
 
-void CMsacal70::SetBackColor(long color) {
+void CMsacal70::recolorDays(std::initializer_list<std::pair<QPalette::ColorRole, long>> colors) {
     if (auto* view = findChild<QTableView*>("qt_calendar_calendarview")) {
         QPalette p = view->palette();
-        p.setColor(QPalette::Base, fromColorRef(color));
-        p.setColor(QPalette::Window, fromColorRef(color));
+        for (const auto& [role, color] : colors) p.setColor(role, fromColorRef(color));
         view->setPalette(p);
     }
+}
+
+void CMsacal70::SetBackColor(long color) {
+    recolorDays({{QPalette::Base, color}, {QPalette::Window, color}});
 }
 
 void CMsacal70::SetDayFontColor(long color) {
@@ -160,22 +163,12 @@ void CMsacal70::SetGridFontColor(long color) {
 }
 
 void CMsacal70::SetGridLineColor(long color) {
-    if (auto* view = findChild<QTableView*>("qt_calendar_calendarview")) {
-        // The table draws its grid in the palette's mid colour unless the style says otherwise.
-        QPalette p = view->palette();
-        p.setColor(QPalette::Mid, fromColorRef(color));
-        view->setPalette(p);
-    }
+    // The table draws its grid in the palette's mid colour unless the style says otherwise.
+    recolorDays({{QPalette::Mid, color}});
 }
 
 void CMsacal70::SetColors(long back, long dayFont, long gridFont, long gridLine, long titleFont) {
-    if (auto* view = findChild<QTableView*>("qt_calendar_calendarview")) {
-        QPalette p = view->palette();
-        p.setColor(QPalette::Base, fromColorRef(back));
-        p.setColor(QPalette::Window, fromColorRef(back));
-        p.setColor(QPalette::Mid, fromColorRef(gridLine));
-        view->setPalette(p);
-    }
+    recolorDays({{QPalette::Base, back}, {QPalette::Window, back}, {QPalette::Mid, gridLine}});
     SetDayFontColor(dayFont);
     SetGridFontColor(gridFont);
     SetTitleFontColor(titleFont);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QCalendarWidget>
+#include <QPalette>
 #include <QTextCharFormat>
+#include <initializer_list>
+#include <utility>
 
 // The calendar of the appointment view, the journals and the date dialog.
 // The shown page is the month and year; the day is the selected date's day while the selected
@@ -50,6 +53,8 @@ private:
     // Back to what the constructor left, but for the date and the font (Take sets them).
     void resetLooks();
     void boldNavigationButtons();
+    // Sets the roles' colours (COLORREFs) in the days table's palette, one palette change.
+    void recolorDays(std::initializer_list<std::pair<QPalette::ColorRole, long>> colors);
     void onPageChanged(int year, int month);
     // Moves the selection and the page as one change, then fires the events it caused.
     void moveTo(QDate selected, int year, int month);

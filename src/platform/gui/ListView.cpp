@@ -599,30 +599,21 @@ void ListView::setImageList(const ImageList& images, int which) {
     setViewStyle(m_style);
 }
 
-void ListView::setBkColor(const QColor& color) {
+void ListView::recolor(std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colors) {
     for (QWidget* w : {static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_icons)}) {
         QPalette p = w->palette();
-        p.setColor(QPalette::Base, color);
+        for (const auto& [role, color] : colors) p.setColor(role, color);
         w->setPalette(p);
     }
 }
+
+void ListView::setBkColor(const QColor& color) { recolor({{QPalette::Base, color}}); }
 
 void ListView::setColors(const QColor& bk, const QColor& text) {
-    for (QWidget* w : {static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_icons)}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, bk);
-        p.setColor(QPalette::Text, text);
-        w->setPalette(p);
-    }
+    recolor({{QPalette::Base, bk}, {QPalette::Text, text}});
 }
 
-void ListView::setTextColor(const QColor& color) {
-    for (QWidget* w : {static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_icons)}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Text, color);
-        w->setPalette(p);
-    }
-}
+void ListView::setTextColor(const QColor& color) { recolor({{QPalette::Text, color}}); }
 
 int ListView::insertColumn(int column, const QString& heading, int format, int width) {
     if (column < 0) return -1;

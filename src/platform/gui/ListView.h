@@ -2,9 +2,12 @@
 
 #include <QIcon>
 #include <QList>
+#include <QPalette>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
+#include <utility>
 
 class QAbstractItemView;
 class QItemSelectionModel;
@@ -141,6 +144,8 @@ private:
     void syncToViews();
     void readFromViews(int& selected, int& focused) const;
     void refreshIcons();
+    // Sets the roles' colours in both views' palettes, one palette change each.
+    void recolor(std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colors);
     // Tells the views about rows and texts added since they last looked.
     void flushPending() const;
     ListModel* m_model = nullptr;
